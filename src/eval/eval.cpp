@@ -1,0 +1,61 @@
+// Static evaluation. Material and piece-square sums are kept by make and
+// unmake; only mobility, passed pawns and the king term are computed here.
+#include "eval/eval.h"
+
+#include "board/bitboard.h"
+
+// By colour and rank of the pawn (first rank first).
+static const int passed_bonus[2][8] = {
+    { 0, 30, 40, 50, 60, 70, 80, 0 },
+    { 0, 80, 70, 60, 50, 40, 30, 0 },
+};
+
+static const int BISHOP_MOBILITY = 4;
+static const int ROOK_MOBILITY = 2;
+static const int QUEEN_MOBILITY = 1;
+static const int KING_TERM_MATERIAL = 1600;
+static const int KING_TERM_FACTOR = -2;
+
+int Mobility(const Position& pos, int color) {
+    Bitboard occ = Occupied(pos);
+    int score = 0;
+    // Squares of the colour's own pieces count as well.
+    for (Bitboard b = PiecesOf(pos, color, BISHOP); b; b &= b - 1)
+        score += BISHOP_MOBILITY * PopCount(BishopAttacks(FirstOne(b), occ));
+    for (Bitboard b = PiecesOf(pos, color, ROOK); b; b &= b - 1)
+        score += ROOK_MOBILITY * PopCount(RookAttacks(FirstOne(b), occ));
+    for (Bitboard b = PiecesOf(pos, color, QUEEN); b; b &= b - 1)
+        score += QUEEN_MOBILITY * PopCount(QueenAttacks(FirstOne(b), occ));
+    return score;
+}
+
+int PassedPawns(const Position& pos, int color) {
+    Bitboard enemy_pawns = PiecesOf(pos, color ^ 1, PAWN);
+    int score = 0;
+    for (Bitboard b = PiecesOf(pos, color, PAWN); b; b &= b - 1) {
+        int sq = FirstOne(b);
+        if (!(passed_mask[color][sq] & enemy_pawns))
+            score += passed_bonus[color][sq >> 3];
+    }
+    return score;
+}
+
+// While the opponent keeps a queen and more than 1600 of material, the
+// king's centralisation bonus in psq_score turns into an equal penalty.
+int KingSafety(const Position& pos, int color) {
+    int other = color ^ 1;
+    if (PiecesOf(pos, other, QUEEN) && pos.material[other] > KING_TERM_MATERIAL)
+        return KING_TERM_FACTOR * pst[KING][pos.king_square[color]];
+    return 0;
+}
+
+int StaticEval(const Position& pos) {
+    int s = pos.material[WHITE] - pos.material[BLACK];
+    // The window looks at the material difference alone.
+    if (s >= -LAZY_WINDOW && s <= LAZY_WINDOW)
+        s += Mobility(pos, WHITE) - Mobility(pos, BLACK);
+    s += pos.psq_score[WHITE] - pos.psq_score[BLACK];
+    s += PassedPawns(pos, WHITE) - PassedPawns(pos, BLACK);
+    s += KingSafety(pos, WHITE) - KingSafety(pos, BLACK);
+    return pos.side == WHITE ? s : -s;
+}

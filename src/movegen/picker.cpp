@@ -1,0 +1,107 @@
+// Staged move picker. Nothing is generated before the table move has been
+// tried, and the quiet moves only after the good captures and the killers.
+#include "movegen/picker.h"
+
+#include "movegen/exchange.h"
+#include "movegen/history.h"
+
+void PickerInit(MovePicker& picker, Move hash_move) {
+    picker.stage = STAGE_HASH;
+    picker.hash_move = hash_move;
+}
+
+void ScoreCaptures(const Position& pos, const Move* list, const Move* end, int* scores) {
+    for (const Move* m = list; m < end; m++, scores++) {
+        int from = MoveFrom(*m), to = MoveTo(*m);
+        if (pos.board[to] != EMPTY)
+            *scores = 6 * (pos.board[to] >> 1) - (pos.board[from] >> 1) + 5;
+        else if (IsPromotion(*m))
+            *scores = MoveKindOf(*m) - 8;
+        else
+            *scores = 5;  // en passant ranks with pawn takes pawn
+    }
+}
+
+void ScoreQuiets(const Position& pos, const Move* list, const Move* end, int* scores) {
+    for (const Move* m = list; m < end; m++, scores++)
+        *scores = history[pos.board[MoveFrom(*m)]][MoveTo(*m)];
+}
+
+Move SelectBest(Move* list, int* scores, Move*& next, Move* end) {
+    int first = (int)(next - list);
+    for (int j = (int)(end - list) - 1; j > first; j--) {
+        if (scores[j - 1] < scores[j]) {
+            Move m = list[j - 1];
+            list[j - 1] = list[j];
+            list[j] = m;
+            int s = scores[j - 1];
+            scores[j - 1] = scores[j];
+            scores[j] = s;
+        }
+    }
+    return *next++;
+}
+
+// A killer is tried only onto an empty square, so it is never a capture.
+static bool IsKillerPlayable(const Position& pos, const MovePicker& picker, Move m) {
+    return m != 0 && m != picker.hash_move && pos.board[MoveTo(m)] == EMPTY
+           && IsPlayable(pos, m);
+}
+
+Move PickNext(const Position& pos, MovePicker& picker, int ply) {
+    switch (picker.stage) {
+    case STAGE_HASH:
+        picker.stage = STAGE_GEN_CAPTURES;
+        if (picker.hash_move != 0 && IsPlayable(pos, picker.hash_move))
+            return picker.hash_move;
+        // fall through
+    case STAGE_GEN_CAPTURES:
+        picker.last = GenCaptures(pos, picker.moves);
+        ScoreCaptures(pos, picker.moves, picker.last, picker.scores);
+        picker.next = picker.moves;
+        picker.bad_end = picker.bad;
+        picker.stage = STAGE_CAPTURES;
+        // fall through
+    case STAGE_CAPTURES:
+        while (picker.next < picker.last) {
+            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last);
+            if (m == picker.hash_move)
+                continue;
+            if (!IsBadCapture(pos, m))
+                return m;
+            *picker.bad_end++ = m;
+        }
+        picker.stage = STAGE_KILLER1;
+        // fall through
+    case STAGE_KILLER1:
+        picker.stage = STAGE_KILLER2;
+        if (IsKillerPlayable(pos, picker, killers[ply][0]))
+            return killers[ply][0];
+        // fall through
+    case STAGE_KILLER2:
+        picker.stage = STAGE_GEN_QUIETS;
+        if (IsKillerPlayable(pos, picker, killers[ply][1]))
+            return killers[ply][1];
+        // fall through
+    case STAGE_GEN_QUIETS:
+        // The quiet moves are written over the captures.
+        picker.last = GenQuiets(pos, picker.moves);
+        ScoreQuiets(pos, picker.moves, picker.last, picker.scores);
+        picker.next = picker.moves;
+        picker.stage = STAGE_QUIETS;
+        // fall through
+    case STAGE_QUIETS:
+        while (picker.next < picker.last) {
+            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last);
+            if (m != picker.hash_move && m != killers[ply][0] && m != killers[ply][1])
+                return m;
+        }
+        picker.stage = STAGE_BAD_CAPTURES;
+        picker.next = picker.bad;
+        // fall through
+    default:
+        if (picker.next < picker.bad_end)
+            return *picker.next++;
+        return 0;
+    }
+}

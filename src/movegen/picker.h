@@ -1,0 +1,49 @@
+// The staged move picker: table move, good captures, two killers, quiet
+// moves by history, losing captures.
+#pragma once
+
+#include "movegen/movegen.h"
+
+enum PickerStage {
+    STAGE_HASH,          // try the table move
+    STAGE_GEN_CAPTURES,  // generate and score the captures
+    STAGE_CAPTURES,      // hand out good captures, defer bad ones
+    STAGE_KILLER1,
+    STAGE_KILLER2,
+    STAGE_GEN_QUIETS,    // generate and score the quiet moves
+    STAGE_QUIETS,        // hand out quiet moves in history order
+    STAGE_BAD_CAPTURES,  // hand out the deferred captures
+};
+
+// One per node, on the search's stack. `next` walks `moves` during the
+// capture and quiet stages and `bad` during the last one.
+struct MovePicker {
+    int stage;
+    Move hash_move;
+    Move* next;
+    Move* last;
+    Move moves[MOVE_LIST_SIZE];
+    int scores[MOVE_LIST_SIZE];
+    Move* bad_end;
+    Move bad[MOVE_LIST_SIZE];
+};
+
+// Sets a picker up for a node whose table move is hash_move (0 if none).
+void PickerInit(MovePicker& picker, Move hash_move);
+
+// The next move of the node, or 0 when there is none; keeps returning 0.
+// After a move is returned, stage is STAGE_QUIETS exactly when the move
+// came from the history-ordered quiet list.
+Move PickNext(const Position& pos, MovePicker& picker, int ply);
+
+// Capture ordering: most valuable victim, then least valuable attacker;
+// promotions onto empty squares below every capture.
+void ScoreCaptures(const Position& pos, const Move* list, const Move* end, int* scores);
+
+// Quiet ordering by the history table.
+void ScoreQuiets(const Position& pos, const Move* list, const Move* end, int* scores);
+
+// Brings the best-scored entry of next .. end - 1 to next by one backward
+// bubble pass (strict comparison, so ties keep generation order), returns it
+// and advances next.
+Move SelectBest(Move* list, int* scores, Move*& next, Move* end);

@@ -1,0 +1,65 @@
+// Search-control state and the input poll.
+#include "uci/control.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "uci/platform.h"
+
+int pondering;
+int time_limited;
+int64_t time_budget;
+int depth_limit;
+int64_t node_limit;
+int64_t move_time = -1;
+int64_t start_time;
+int iteration_depth;
+int64_t node_count;
+int poll_count;
+int stop_flag;
+int stop_requested;
+int quit_requested;
+int input_polling = 1;
+int uci_output = 1;
+
+int ReadInputLine(char* buffer, int size) {
+    if (!fgets(buffer, size, stdin))
+        return 0;
+    char* lf = strchr(buffer, '\n');
+    if (lf)
+        *lf = '\0';
+    return 1;
+}
+
+// One pending line: "stop" and "quit" end the search, "ponderhit" ends
+// pondering, "isready" is answered at once; anything else is dropped.
+static void ReadPendingLine() {
+    char line[POLL_LINE_SIZE];
+    if (!ReadInputLine(line, sizeof line)) {
+        // The peer has gone: answer and leave instead of searching on.
+        quit_requested = 1;
+        stop_requested = 1;
+    } else if (strcmp(line, "stop") == 0) {
+        stop_requested = 1;
+    } else if (strcmp(line, "ponderhit") == 0) {
+        pondering = 0;
+    } else if (strcmp(line, "isready") == 0) {
+        printf("readyok\n");
+    } else if (strcmp(line, "quit") == 0) {
+        quit_requested = 1;
+        stop_requested = 1;
+    }
+}
+
+void PollInput() {
+    if (input_polling && InputAvailable())
+        ReadPendingLine();
+
+    int64_t elapsed = ClockMs() - start_time;
+    bool limit_reached = (time_limited && elapsed >= time_budget)
+                         || (move_time >= 0 && elapsed >= move_time)
+                         || (node_limit > 0 && node_count >= node_limit)
+                         || (depth_limit > 0 && iteration_depth > depth_limit);
+    if (iteration_depth > 1 && (stop_requested || (limit_reached && !pondering)))
+        stop_flag = 1;
+}

@@ -1,0 +1,43 @@
+// Search control: the globals through which the go command, the driver and
+// the search steer one search, and the input poll that lets a running
+// search hear "stop", "ponderhit", "isready" and "quit".
+#pragma once
+
+#include <stdint.h>
+
+const int POLL_INTERVAL = 4096;  // nodes between two polls
+const int POLL_LINE_SIZE = 80;   // a poll reads at most 79 characters of a line
+
+// Set by the go command
+extern int pondering;        // 1 while a time-out does not stop the search
+extern int time_limited;     // 1 when time_budget applies
+extern int64_t time_budget;  // thinking time in ms from start_time
+extern int depth_limit;      // last iteration to run, 0 for none
+extern int64_t node_limit;   // nodes after which to stop, 0 for none
+extern int64_t move_time;    // ms after which to stop, -1 for none
+
+// Set by the driver and the search
+extern int64_t start_time;
+extern int iteration_depth;
+extern int64_t node_count;
+extern int poll_count;
+extern int stop_flag;        // once set, every node returns at once
+
+// Requests read by the poll. A stop read during the first iteration is
+// kept until that iteration has finished.
+extern int stop_requested;
+extern int quit_requested;   // "quit" or end of input: stop, answer, exit
+
+// Tools that search without a peer turn the input test off.
+extern int input_polling;
+// 0 keeps the driver's info and bestmove lines off standard output.
+extern int uci_output;
+
+// Reads a pending line, if any, acts on it, then looks at the clock and
+// limits and sets stop_flag when the search has to end (never during the
+// first iteration). Called every POLL_INTERVAL nodes.
+void PollInput();
+
+// Reads at most size - 1 characters up to a line feed and ends the text
+// there. Returns 0 at end of input or on a read error.
+int ReadInputLine(char* buffer, int size);

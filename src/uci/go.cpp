@@ -1,0 +1,63 @@
+// The go command: pondering, the side to move's clock, the fixed limits.
+#include <string.h>
+
+#include "uci/commands.h"
+#include "uci/control.h"
+#include "uci/loop.h"
+
+int64_t ComputeBudget(int time, int increment, int moves_to_go) {
+    // In 64 bits, so no clock, increment or move count can overflow.
+    int64_t t = (int64_t)time * 95 / 100;
+    int64_t b = moves_to_go != 0
+                    ? (t + (int64_t)increment * (moves_to_go - (int64_t)1)) / moves_to_go
+                    : (t + (int64_t)increment * 29) / 30;
+    return b < t ? b : t;
+}
+
+void HandleGo(Position& pos, const char* rest) {
+    pondering = 0;
+    time_limited = 0;
+    depth_limit = 0;
+    node_limit = 0;
+    move_time = -1;
+    int time = 0, increment = 0, moves_to_go = 0;
+    bool white = pos.side == WHITE;
+
+    // A clock word of the side not to move leaves its value to be read as
+    // a word of its own, which matches nothing.
+    char word[TOKEN_SIZE], value[TOKEN_SIZE];
+    while (true) {
+        rest = ReadToken(rest, word);
+        if (word[0] == '\0')
+            break;
+        if (strcmp(word, "ponder") == 0) {
+            pondering = 1;
+        } else if (strcmp(word, white ? "wtime" : "btime") == 0) {
+            rest = ReadToken(rest, value);
+            time_limited = 1;
+            time = ParseInt(value);
+        } else if (strcmp(word, white ? "winc" : "binc") == 0) {
+            rest = ReadToken(rest, value);
+            increment = ParseInt(value);
+        } else if (strcmp(word, "movestogo") == 0) {
+            rest = ReadToken(rest, value);
+            moves_to_go = ParseInt(value);
+        } else if (strcmp(word, "depth") == 0) {
+            rest = ReadToken(rest, value);
+            int depth = ParseInt(value);
+            depth_limit = depth < 1 ? 1 : depth;
+        } else if (strcmp(word, "nodes") == 0) {
+            rest = ReadToken(rest, value);
+            int64_t nodes = ParseNumber(value);
+            node_limit = nodes < 1 ? 1 : nodes;
+        } else if (strcmp(word, "movetime") == 0) {
+            rest = ReadToken(rest, value);
+            int64_t ms = ParseNumber(value);
+            move_time = ms < 0 ? 0 : ms;
+        }
+    }
+
+    if (time_limited)
+        time_budget = ComputeBudget(time, increment, moves_to_go);
+    RunIterations(pos);
+}

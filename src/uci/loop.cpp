@@ -1,0 +1,112 @@
+// Start-up and the command loop.
+//
+//   uci         identification, options, uciok
+//   isready     readyok
+//   setoption   Hash, Clear Hash
+//   ucinewgame  empties the table
+//   position    startpos or fen ..., then moves ...
+//   go          searches; returns after bestmove
+//   quit        exits
+#include "uci/loop.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "board/fen.h"
+#include "search/tt.h"
+#include "uci/commands.h"
+#include "uci/control.h"
+
+const char* ReadToken(const char* text, char* token) {
+    while (*text == ' ')
+        text++;
+    int n = 0;
+    for (; *text != ' ' && *text != '\0'; text++)
+        if (n < TOKEN_SIZE - 1)
+            token[n++] = *text;
+    token[n] = '\0';
+    return text;
+}
+
+void AppendWord(char* text, int size, const char* word) {
+    int n = (int)strlen(text);
+    if (n > 0 && n < size - 1)
+        text[n++] = ' ';
+    while (*word && n < size - 1)
+        text[n++] = *word++;
+    text[n] = '\0';
+}
+
+int64_t ParseNumber(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        text++;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+        int digit = *text - '0';
+        if (value > (INT64_MAX - digit) / 10)
+            return negative ? INT64_MIN : INT64_MAX;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+int ParseInt(const char* text) {
+    int64_t value = ParseNumber(text);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return (int)value;
+}
+
+static void AnswerUci() {
+    printf("id name Pelimora 1.2 RT\n");
+    printf("id author Oren Castavel\n");
+    printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB,
+           HASH_MAX_MB);
+    printf("option name Clear Hash type button\n");
+    printf("uciok\n");
+}
+
+bool ExecuteCommand(Position& pos, const char* line) {
+    char command[TOKEN_SIZE];
+    const char* rest = ReadToken(line, command);
+
+    if (strcmp(command, "uci") == 0)
+        AnswerUci();
+    else if (strcmp(command, "isready") == 0)
+        printf("readyok\n");
+    else if (strcmp(command, "setoption") == 0)
+        HandleSetOption(rest);
+    else if (strcmp(command, "ucinewgame") == 0)
+        HashClear();
+    else if (strcmp(command, "position") == 0)
+        HandlePosition(pos, rest);
+    else if (strcmp(command, "go") == 0)
+        HandleGo(pos, rest);
+    else if (strcmp(command, "quit") == 0)
+        return false;
+    // "quit" or end of input read during a search
+    return !quit_requested;
+}
+
+void CommandLoop() {
+    // Unbuffered both ways: every line reaches the peer at once, and no
+    // input waits in a library buffer out of sight of the input test.
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+
+    static Position pos;
+    LoadFen(pos, START_FEN);
+    HashResize(HASH_DEFAULT_MB);
+
+    static char line[LINE_SIZE];
+    while (ReadInputLine(line, LINE_SIZE))
+        if (!ExecuteCommand(pos, line))
+            break;
+    exit(0);
+}

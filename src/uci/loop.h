@@ -1,0 +1,30 @@
+// The command loop and the word handling that every command handler uses.
+#pragma once
+
+#include <stdint.h>
+
+#include "board/types.h"
+
+const int LINE_SIZE = 16384;  // one command line, terminator included
+const int TOKEN_SIZE = 80;    // one word or assembled text, terminator included
+
+// Skips spaces, copies the next word (up to a space or the end) into token,
+// cut at TOKEN_SIZE - 1 characters, and returns the rest of the text after
+// the whole word. Only the space separates words. Yields empty words at the end.
+const char* ReadToken(const char* text, char* token);
+
+// Appends word to text (size bytes), separated by one space from what is
+// there, cutting what does not fit.
+void AppendWord(char* text, int size, const char* word);
+
+// Decimal conversion: optional sign and digits after leading white space,
+// stopping at the first other character; text without digits gives 0.
+// Values beyond the range saturate.
+int64_t ParseNumber(const char* text);
+int ParseInt(const char* text);
+
+// Handles one command line; returns false when the engine is to exit.
+bool ExecuteCommand(Position& pos, const char* line);
+
+// Start-up and the loop over standard input; ends the process.
+void CommandLoop();

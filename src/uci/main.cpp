@@ -1,0 +1,9 @@
+// Pelimora: a UCI chess engine. The command line is not looked at.
+#include "board/bitboard.h"
+#include "uci/loop.h"
+
+int main() {
+    InitTables();
+    CommandLoop();
+    return 0;
+}

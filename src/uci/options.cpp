@@ -1,0 +1,51 @@
+// The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
+#include <stdio.h>
+#include <string.h>
+
+#include "search/tt.h"
+#include "uci/commands.h"
+#include "uci/loop.h"
+
+static void SetHashSize(int size_mb) {
+    if (size_mb > HASH_MAX_MB)
+        printf("info string Hash is at most %d MB\n", HASH_MAX_MB);
+    // The old table goes first, so two tables never exist at once.
+    HashRelease();
+    int wanted = HashEntriesFor(size_mb);
+    int got = HashResize(size_mb);
+    if (got < wanted)
+        printf("info string not enough memory for that Hash; the table has %lld bytes\n",
+               (long long)got * (long long)sizeof(HashEntry));
+}
+
+void HandleSetOption(const char* rest) {
+    char token[TOKEN_SIZE], name[TOKEN_SIZE] = "", value[TOKEN_SIZE] = "";
+
+    // The first word is normally "name"; it is not compared.
+    rest = ReadToken(rest, token);
+    bool has_value = false;
+    while (true) {
+        rest = ReadToken(rest, token);
+        if (token[0] == '\0')
+            break;
+        if (strcmp(token, "value") == 0) {
+            has_value = true;
+            break;
+        }
+        AppendWord(name, TOKEN_SIZE, token);
+    }
+    if (has_value) {
+        while (true) {
+            rest = ReadToken(rest, token);
+            if (token[0] == '\0')
+                break;
+            AppendWord(value, TOKEN_SIZE, token);
+        }
+    }
+
+    // "Hash" without a value leaves the table as it is.
+    if (strcmp(name, "Hash") == 0 && has_value)
+        SetHashSize(ParseInt(value));
+    else if (strcmp(name, "Clear Hash") == 0)
+        HashClear();
+}
