@@ -1,0 +1,130 @@
+"""Drives a UCI engine through a pipe, for the transcript, game and
+hostile-input tests.
+
+    eng = Engine(["build/pelimora"])
+    eng.send("isready")
+    eng.expect("readyok")
+    eng.close()
+
+The engine command is a list; a wrapper (wine, a relay) goes in front.
+"""
+import os
+import re
+import select
+import subprocess
+import time
+
+
+class EngineError(AssertionError):
+    pass
+
+
+class Engine:
+    def __init__(self, command, env=None):
+        self.command = list(command)
+        self.proc = subprocess.Popen(
+            self.command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, env=env, bufsize=0)
+        self._buffer = b""
+        self.lines = []  # every line read so far, in order
+
+    def send(self, text):
+        """Writes text and a line feed (raw bytes are sent as they are)."""
+        data = text if isinstance(text, bytes) else text.encode() + b"\n"
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def send_raw(self, data):
+        self.proc.stdin.write(data)
+        self.proc.stdin.flush()
+
+    def close_input(self):
+        self.proc.stdin.close()
+
+    def readline(self, timeout=10.0):
+        """The next output line without its line feed, or None at end of output.
+        Raises EngineError when nothing complete arrives within timeout."""
+        deadline = time.monotonic() + timeout
+        fd = self.proc.stdout.fileno()
+        while b"\n" not in self._buffer:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise EngineError("no line within %.1f s; so far: %r" % (timeout, self.lines[-5:]))
+            ready, _, _ = select.select([fd], [], [], left)
+            if not ready:
+                continue
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                if self._buffer:
+                    line, self._buffer = self._buffer, b""
+                    self.lines.append(line.decode(errors="replace"))
+                    return self.lines[-1]
+                return None
+            self._buffer += chunk
+        line, self._buffer = self._buffer.split(b"\n", 1)
+        self.lines.append(line.decode(errors="replace"))
+        return self.lines[-1]
+
+    def expect(self, pattern, timeout=10.0):
+        """Reads lines until one matches the regular expression (fully);
+        returns the match. Lines before it are kept in self.lines."""
+        deadline = time.monotonic() + timeout
+        regex = re.compile(pattern)
+        while True:
+            line = self.readline(max(0.0, deadline - time.monotonic()))
+            if line is None:
+                raise EngineError("output ended while waiting for %r" % pattern)
+            m = regex.fullmatch(line)
+            if m:
+                return m
+
+    def read_until(self, pattern, timeout=10.0):
+        """Lines up to and including the first that matches the pattern."""
+        start = len(self.lines)
+        self.expect(pattern, timeout)
+        return self.lines[start:]
+
+    def read_all(self, timeout=10.0):
+        """Every remaining line up to the end of output."""
+        out = []
+        while True:
+            line = self.readline(timeout)
+            if line is None:
+                return out
+            out.append(line)
+
+    def wait(self, timeout=10.0):
+        """Exit status, after the process has ended."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise EngineError("engine still running after %.1f s" % timeout)
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.send("quit")
+                self.proc.stdin.close()
+            except (BrokenPipeError, OSError):
+                pass
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        for f in (self.proc.stdout, self.proc.stderr):
+            f.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def transcript(command, text, timeout=20.0):
+    """Feeds a whole input text (then end of input) and returns
+    (output lines, exit status)."""
+    proc = subprocess.run(list(command), input=text if isinstance(text, bytes) else text.encode(),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+    return proc.stdout.decode(errors="replace").splitlines(), proc.returncode
