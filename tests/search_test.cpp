@@ -1,0 +1,633 @@
+// The search: mate and stalemate scores, repetitions, the table at the root
+// and below it, stopping in the middle of an iteration, the quiescence
+// search, the lengthening of the principal variation from the table, and
+// reproducible node counts.
+#include <gtest/gtest.h>
+
+#include <stddef.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/eval.h"
+#include "movegen/history.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "uci/commands.h"
+#include "uci/control.h"
+#include "uci/movetext.h"
+
+namespace {
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+
+Position Load(const char* fen) {
+    Position pos;
+    const char* why = nullptr;
+    bool ok = LoadFen(pos, fen, &why);
+    EXPECT_TRUE(ok) << fen << ": " << (why ? why : "");
+    return pos;
+}
+
+Move M(const Position& pos, const char* text) { return TextToMove(pos, text); }
+
+std::string Text(Move m) {
+    char text[MOVE_TEXT_SIZE];
+    MoveToText(m, text);
+    return text;
+}
+
+std::string PvText(const Move* pv) {
+    char text[PV_TEXT_SIZE];
+    PvToText(pv, text);
+    return text;
+}
+
+int PvLength(const Move* pv) {
+    int n = 0;
+    while (pv[n] != 0)
+        n++;
+    return n;
+}
+
+// Plays moves given as text, keeping the key history as the game would.
+void Play(Position& pos, const std::vector<const char*>& moves) {
+    for (const char* text : moves) {
+        UndoInfo undo;
+        MakeMove(pos, M(pos, text), undo);
+    }
+}
+
+bool HasLegalMove(Position& pos) {
+    Move list[2 * MOVE_LIST_SIZE];
+    Move* end = GenQuiets(pos, GenCaptures(pos, list));
+    int us = pos.side;
+    for (Move* m = list; m < end; m++) {
+        UndoInfo undo;
+        MakeMove(pos, *m, undo);
+        bool legal = !InCheck(pos, us);
+        UnmakeMove(pos, *m, undo);
+        if (legal)
+            return true;
+    }
+    return false;
+}
+
+// Every field before the key history, and the history up to its length.
+::testing::AssertionResult SamePosition(const Position& a, const Position& b) {
+    if (memcmp(&a, &b, offsetof(Position, key_history)) != 0)
+        return ::testing::AssertionFailure() << "position fields differ";
+    if (memcmp(a.key_history, b.key_history, sizeof(Key) * (size_t)a.history_len) != 0)
+        return ::testing::AssertionFailure() << "key history differs";
+    return ::testing::AssertionSuccess();
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitTables();
+        HashResize(HASH_DEFAULT_MB);
+    }
+    static void TearDownTestSuite() { HashRelease(); }
+
+    void SetUp() override {
+        // No peer: nothing is read from standard input, nothing is printed.
+        input_polling = 0;
+        uci_output = 0;
+        pondering = 0;
+        time_limited = 0;
+        node_limit = 0;
+        move_time = -1;
+        depth_limit = 0;
+        stop_flag = 0;
+        stop_requested = 0;
+        quit_requested = 0;
+        node_count = 0;
+        poll_count = 0;
+        iteration_depth = 1;
+        HashClear();
+        ClearKillersHistory();
+    }
+
+    // One root search as the driver's iteration of that depth makes it.
+    int Root(Position& pos, int depth, Move* pv) {
+        iteration_depth = depth;
+        return AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, depth, pv, 1);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Mate and stalemate
+
+TEST_F(SearchTest, MateInOneScores31999AtEveryDepth) {
+    const char* const fens[] = {
+        "6k1/5ppp/8/8/8/8/8/R5K1 w - -",
+        "r5k1/8/8/8/8/8/5PPP/6K1 b - -",
+        "k7/8/1K6/8/8/8/7Q/8 w - -",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq -",
+    };
+    for (const char* fen : fens) {
+        Position pos = Load(fen);
+        Position before = pos;
+        ClearKillersHistory();
+        HashClear();
+        for (int depth = 1; depth <= 6; depth++) {
+            Move pv[PV_SIZE];
+            EXPECT_EQ(Root(pos, depth, pv), 31999) << fen << " depth " << depth;
+            ASSERT_NE(pv[0], 0) << fen;
+            ASSERT_TRUE(SamePosition(pos, before)) << fen;
+            // The first move mates.
+            Position after = pos;
+            UndoInfo undo;
+            MakeMove(after, pv[0], undo);
+            EXPECT_TRUE(InCheck(after, after.side)) << fen << " " << Text(pv[0]);
+            EXPECT_FALSE(HasLegalMove(after)) << fen << " " << Text(pv[0]);
+        }
+    }
+}
+
+TEST_F(SearchTest, MatedRootScoresMinus32000WithEmptyPv) {
+    for (const char* fen : { "R5k1/5ppp/8/8/8/8/8/6K1 b - -", "6rk/5Npp/8/8/8/8/8/6K1 b - -" }) {
+        Position pos = Load(fen);
+        for (int depth = 1; depth <= 4; depth++) {
+            Move pv[PV_SIZE];
+            pv[0] = 1234;
+            EXPECT_EQ(Root(pos, depth, pv), -32000) << fen << " depth " << depth;
+            EXPECT_EQ(pv[0], 0) << fen;
+        }
+        // Deeper in the tree the mate counts from the root.
+        Move pv[PV_SIZE];
+        EXPECT_EQ(AlphaBeta(pos, 5, -INF_SCORE, INF_SCORE, 3, pv, 1), 5 - 32000) << fen;
+    }
+}
+
+TEST_F(SearchTest, StalemateScoresZero) {
+    const char* const fens[] = {
+        "7k/5Q2/6K1/8/8/8/8/8 b - -",          // every king move is illegal
+        "k7/8/8/8/6p1/5pPp/5PRP/6BK w - -",    // no move is even generated
+    };
+    for (const char* fen : fens) {
+        Position pos = Load(fen);
+        for (int depth = 1; depth <= 3; depth++) {
+            Move pv[PV_SIZE];
+            EXPECT_EQ(Root(pos, depth, pv), 0) << fen << " depth " << depth;
+            EXPECT_EQ(pv[0], 0) << fen;
+        }
+    }
+}
+
+TEST_F(SearchTest, MateInThreeIsFound) {
+    // Black mates on the fifth ply (1... Bc5+ 2. Kxc5 Qb6+ 3. Kd5 Qd6#):
+    // 32000 - 5, and the line ends in the mate.
+    Position pos = Load("r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq -");
+    for (int depth = 1; depth <= 6; depth++) {
+        Move pv[PV_SIZE];
+        int score = Root(pos, depth, pv);
+        if (depth < 5)
+            continue;
+        EXPECT_EQ(score, 31995) << "depth " << depth << " pv " << PvText(pv);
+        ASSERT_EQ(PvLength(pv), 5) << PvText(pv);
+        Position line = pos;
+        for (int i = 0; i < 5; i++) {
+            ASSERT_TRUE(IsLegal(line, pv[i])) << PvText(pv);
+            UndoInfo undo;
+            MakeMove(line, pv[i], undo);
+        }
+        EXPECT_TRUE(InCheck(line, line.side));
+        EXPECT_FALSE(HasLegalMove(line));
+    }
+}
+
+TEST_F(SearchTest, PlyLimitReturnsTheStaticEvaluation) {
+    // Checkmated, yet at ply 63 the node only evaluates.
+    Position pos = Load("R5k1/5ppp/8/8/8/8/8/6K1 b - -");
+    Move pv[PV_SIZE];
+    EXPECT_EQ(AlphaBeta(pos, MAX_PLY, -INF_SCORE, INF_SCORE, 4, pv, 1), StaticEval(pos));
+    EXPECT_EQ(QSearch(pos, MAX_PLY, -INF_SCORE, INF_SCORE, pv), StaticEval(pos));
+}
+
+// ---------------------------------------------------------------------------
+// Repetitions
+
+TEST_F(SearchTest, RepetitionTest) {
+    struct Case {
+        std::vector<const char*> moves;
+        int nulls;
+        bool repeated;
+        const char* what;
+    };
+    const Case cases[] = {
+        { { "g1f3", "g8f6", "f3g1", "f6g8" }, 0, true, "back to the start" },
+        { { "g1f3", "g8f6", "f3g1" }, 0, false, "other side to move" },
+        { { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3" }, 0, true, "four plies back" },
+        { { "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8" }, 0, true, "twice" },
+        { { "g1f3", "g8f6", "f3g1", "f6g8" }, 2, false, "two null moves cut the history" },
+        { { "g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "e7e5" }, 0, false, "pawn moves" },
+        { { "e2e4", "e7e5", "g1f3", "g8f6", "f3g1", "f6g8" }, 0, true, "after pawn moves" },
+        { { "b1c3", "b8c6", "c3b1", "c6b8" }, 0, true, "other knights" },
+        { { "b1c3", "b8c6", "c3e4", "c6e5", "e4c3", "e5c6", "c3b1", "c6b8" }, 0, true, "longer" },
+    };
+    for (const Case& c : cases) {
+        Position pos = Load(START);
+        Play(pos, c.moves);
+        UndoInfo undo[2];
+        for (int i = 0; i < c.nulls; i++)
+            MakeNullMove(pos, undo[i]);
+        EXPECT_EQ(IsRepetition(pos), c.repeated) << c.what;
+    }
+}
+
+TEST_F(SearchTest, RepetitionScoresZeroBelowTheRootOnly) {
+    Position pos = Load(START);
+    Play(pos, { "g1f3", "g8f6", "f3g1", "f6g8" });
+    ASSERT_TRUE(IsRepetition(pos));
+    Position before = pos;
+
+    // Below the root: a draw at once, with an empty line and nothing stored.
+    Move pv[PV_SIZE];
+    pv[0] = 1234;
+    EXPECT_EQ(AlphaBeta(pos, 1, -100, 100, 4, pv, 1), 0);
+    EXPECT_EQ(pv[0], 0);
+    EXPECT_EQ(node_count, 1);
+    EXPECT_NE(hash_table[pos.key & (uint64_t)hash_mask].key, pos.key);
+    EXPECT_TRUE(SamePosition(pos, before));
+
+    // At the root the position is searched: a line comes back, and the
+    // knight's return to f3, four plies after the same position, is a draw
+    // below it.
+    node_count = 0;
+    int score = Root(pos, 3, pv);
+    EXPECT_NE(pv[0], 0);
+    EXPECT_GT(node_count, 100);
+    EXPECT_TRUE(SamePosition(pos, before));
+    Position child = pos;
+    UndoInfo undo;
+    MakeMove(child, M(child, "g1f3"), undo);
+    EXPECT_TRUE(IsRepetition(child));
+    Move child_pv[PV_SIZE];
+    EXPECT_EQ(AlphaBeta(child, 1, -INF_SCORE, INF_SCORE, 2, child_pv, 1), 0);
+    (void)score;
+}
+
+TEST_F(SearchTest, PerpetualCheckHoldsTheDraw) {
+    // White is a rook down and about to be mated, but Qe8+ Kh7 Qh5+ Kg8
+    // brings the root position back: the search sees the draw.
+    Position pos = Load("6k1/6p1/8/7Q/8/8/rq3PPP/6K1 w - -");
+    Move pv[PV_SIZE];
+    for (int depth = 1; depth <= 6; depth++)
+        Root(pos, depth, pv);
+    EXPECT_EQ(Root(pos, 6, pv), 0) << PvText(pv);
+    EXPECT_EQ(Text(pv[0]), "h5e8");
+}
+
+// ---------------------------------------------------------------------------
+// The table at the root and below it
+
+TEST_F(SearchTest, TableCutOffBelowTheRootButNotAtIt) {
+    Position pos = Load(KIWIPETE);
+    Move hash_move = M(pos, "a2a3");
+    HashStore(pos.key, hash_move, 1234, BOUND_EXACT, 20, 0);
+
+    Move pv[PV_SIZE];
+    EXPECT_EQ(AlphaBeta(pos, 1, -INF_SCORE, INF_SCORE, 3, pv, 1), 1234);
+    EXPECT_EQ(node_count, 1);
+    EXPECT_EQ(pv[0], 0);
+
+    // The root takes only the move and searches.
+    node_count = 0;
+    int score = Root(pos, 2, pv);
+    EXPECT_NE(score, 1234);
+    EXPECT_GT(node_count, 1);
+    EXPECT_NE(pv[0], 0);
+
+    // A shallower entry gives no cut-off, but still its move.
+    HashClear();
+    HashStore(pos.key, hash_move, 1234, BOUND_EXACT, 1, 0);
+    node_count = 0;
+    EXPECT_NE(AlphaBeta(pos, 1, -INF_SCORE, INF_SCORE, 3, pv, 1), 1234);
+    EXPECT_GT(node_count, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Stopping
+
+TEST_F(SearchTest, StopInTheMiddleLeavesThePositionAsItWas) {
+    Position pos = Load(KIWIPETE);
+    Play(pos, { "e1g1", "e8c8", "a1b1" });
+    ASSERT_EQ(pos.history_len, 3);
+    const Position before = pos;
+    for (int64_t limit : { (int64_t)1, (int64_t)4096 * 3 + 7, (int64_t)50000, (int64_t)300000 }) {
+        HashClear();
+        ClearKillersHistory();
+        stop_flag = 0;
+        node_count = 0;
+        poll_count = 0;
+        node_limit = limit;
+        iteration_depth = 2;  // the first iteration is never stopped
+        Move pv[PV_SIZE];
+        int score = AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 9, pv, 1);
+        EXPECT_EQ(stop_flag, 1) << limit;
+        EXPECT_EQ(score, 0) << limit;
+        EXPECT_TRUE(SamePosition(pos, before)) << limit;
+        EXPECT_EQ(pos.history_len, 3);
+        // The poll comes every 4096 nodes, so the stop follows the limit closely.
+        EXPECT_GE(node_count, limit);
+        EXPECT_LT(node_count, limit + POLL_INTERVAL + 1) << limit;
+    }
+}
+
+TEST_F(SearchTest, FirstIterationIsNeverStopped) {
+    Position pos = Load(KIWIPETE);
+    node_limit = 1;
+    iteration_depth = 1;
+    Move pv[PV_SIZE];
+    AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 5, pv, 1);
+    EXPECT_EQ(stop_flag, 0);
+    EXPECT_GT(node_count, POLL_INTERVAL);
+    EXPECT_NE(pv[0], 0);
+}
+
+TEST_F(SearchTest, StoppedDriverKeepsThePosition) {
+    Position pos = Load(KIWIPETE);
+    Play(pos, { "e2a6", "b4c3" });
+    const Position before = pos;
+    node_limit = 60000;
+    RunIterations(pos);
+    EXPECT_EQ(stop_flag, 1);
+    EXPECT_GT(iteration_depth, 1);
+    EXPECT_TRUE(SamePosition(pos, before));
+}
+
+TEST_F(SearchTest, StopFlagMakesEveryNodeReturnAtOnce) {
+    Position pos = Load(KIWIPETE);
+    const Position before = pos;
+    stop_flag = 1;
+    Move pv[PV_SIZE];
+    EXPECT_EQ(AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 6, pv, 1), 0);
+    EXPECT_TRUE(SamePosition(pos, before));
+    // Each node goes no further than its first move.
+    EXPECT_LT(node_count, 100);
+}
+
+// ---------------------------------------------------------------------------
+// Quiescence search
+
+struct QCase {
+    const char* fen;
+    const char* what;
+    bool searched;          // whether some capture is searched
+    const char* first;      // the first move of the line, or null for none
+};
+
+TEST_F(SearchTest, QuiescenceSearchExamples) {
+    const QCase cases[] = {
+        { "4k3/8/8/4P3/8/8/8/4K3 w - -", "no capture: the static evaluation", false, nullptr },
+        { "R5k1/5ppp/8/8/8/8/8/6K1 b - -", "in check without captures: no mate here", false,
+          nullptr },
+        { "4k3/8/2p5/3p4/8/8/8/3QK3 w - -", "queen takes a defended pawn: skipped", false,
+          nullptr },
+        { "4k3/8/2p5/3q4/4P3/8/8/4K3 w - -", "pawn takes a defended queen", true, "e4d5" },
+        { "4k3/1P6/8/8/8/8/8/4K3 w - -", "safe promotion, queen first", true, "b7b8q" },
+        { "4k3/1P1n4/8/8/8/8/8/4K3 w - -", "promotion square covered: all four skipped", false,
+          nullptr },
+        { "4r1k1/8/5q2/8/4N3/8/8/4K3 w - -", "the pinned knight may not take", false, nullptr },
+        { "4k3/1p6/8/2pP4/8/8/8/4K3 w - c6", "en passant is searched even when defended", true,
+          nullptr },
+    };
+    for (const QCase& c : cases) {
+        Position pos = Load(c.fen);
+        const Position before = pos;
+        int stand_pat = StaticEval(pos);
+        node_count = 0;
+        Move pv[PV_SIZE];
+        pv[0] = 1234;
+        int score = QSearch(pos, 0, -INF_SCORE, INF_SCORE, pv);
+        EXPECT_TRUE(SamePosition(pos, before)) << c.what;
+        EXPECT_GE(score, stand_pat) << c.what;
+        if (!c.searched) {
+            EXPECT_EQ(score, stand_pat) << c.what;
+            EXPECT_EQ(node_count, 1) << c.what;
+            EXPECT_EQ(pv[0], 0) << c.what;
+        } else {
+            EXPECT_GT(node_count, 1) << c.what;
+        }
+        if (c.first) {
+            EXPECT_EQ(Text(pv[0]), c.first) << c.what;
+            EXPECT_GT(score, stand_pat) << c.what;
+        }
+    }
+}
+
+TEST_F(SearchTest, QuiescenceStandsPatAtBeta) {
+    // A pawn can be won, but the static score already reaches beta.
+    Position pos = Load("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
+    int stand_pat = StaticEval(pos);
+    Move pv[PV_SIZE];
+    for (int beta : { stand_pat, stand_pat - 50 }) {
+        node_count = 0;
+        EXPECT_EQ(QSearch(pos, 0, beta - 100, beta, pv), stand_pat);
+        EXPECT_EQ(node_count, 1);
+    }
+    node_count = 0;
+    EXPECT_GT(QSearch(pos, 0, -INF_SCORE, INF_SCORE, pv), stand_pat);
+    EXPECT_EQ(Text(pv[0]), "e4d5");
+    EXPECT_GT(node_count, 1);
+}
+
+TEST_F(SearchTest, QuiescenceNeverBelowStandPatOverRandomGames) {
+    std::mt19937 rng(17);
+    for (int game = 0; game < 12; game++) {
+        Position pos = Load(game % 2 ? KIWIPETE : START);
+        for (int ply = 0; ply < 120; ply++) {
+            Position before = pos;
+            Move pv[PV_SIZE];
+            int score = QSearch(pos, 0, -INF_SCORE, INF_SCORE, pv);
+            ASSERT_GE(score, StaticEval(pos));
+            ASSERT_TRUE(SamePosition(pos, before));
+            // The line is made of legal moves.
+            Position line = pos;
+            for (int i = 0; pv[i] != 0; i++) {
+                ASSERT_TRUE(IsLegal(line, pv[i])) << Text(pv[i]);
+                UndoInfo undo;
+                MakeMove(line, pv[i], undo);
+            }
+
+            Move list[2 * MOVE_LIST_SIZE];
+            Move* end = GenQuiets(pos, GenCaptures(pos, list));
+            std::vector<Move> legal;
+            for (Move* m = list; m < end; m++)
+                if (IsLegal(pos, *m))
+                    legal.push_back(*m);
+            if (legal.empty())
+                break;
+            UndoInfo undo;
+            MakeMove(pos, legal[rng() % legal.size()], undo);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The principal variation from the table
+
+class ExtractPvTest : public SearchTest {
+protected:
+    // The knight dance from the start: its four positions and moves.
+    void SetUp() override {
+        SearchTest::SetUp();
+        Position pos = Load(START);
+        const char* texts[4] = { "g1f3", "g8f6", "f3g1", "f6g8" };
+        for (int i = 0; i < 4; i++) {
+            keys[i] = pos.key;
+            moves[i] = M(pos, texts[i]);
+            UndoInfo undo;
+            MakeMove(pos, moves[i], undo);
+        }
+        ASSERT_EQ(pos.key, keys[0]);
+        for (int i = 0; i < 4; i++)
+            for (int j = i + 1; j < 4; j++)
+                ASSERT_NE(keys[i] & (uint64_t)hash_mask, keys[j] & (uint64_t)hash_mask);
+    }
+    void StoreDance(int i) { HashStore(keys[i], moves[i], 0, BOUND_EXACT, 1, 0); }
+
+    Key keys[4];
+    Move moves[4];
+};
+
+TEST_F(ExtractPvTest, TableCycleYieldsExactly63Moves) {
+    for (int i = 0; i < 4; i++)
+        StoreDance(i);
+    // A game history below the root is kept as it is.
+    Position pos = Load(START);
+    Play(pos, { "g1f3", "g8f6", "f3g1", "f6g8" });
+    const Position before = pos;
+    Move pv[PV_SIZE];
+    pv[0] = 0;
+    ExtractPv(pos, pv);
+    ASSERT_EQ(PvLength(pv), MAX_PLY);
+    EXPECT_EQ(pv[MAX_PLY], 0);
+    for (int i = 0; i < MAX_PLY; i++)
+        EXPECT_EQ(pv[i], moves[i % 4]) << i;
+    EXPECT_TRUE(SamePosition(pos, before));
+}
+
+TEST_F(ExtractPvTest, SearchLineIsPlayedFirstThenFollowed) {
+    StoreDance(2);
+    StoreDance(3);
+    Position pos = Load(START);
+    Play(pos, { "e2e4" });
+    // Not the dance's position any more: nothing to follow.
+    Move pv[PV_SIZE] = { M(pos, "e7e5"), 0 };
+    const Position after_e4 = pos;
+    ExtractPv(pos, pv);
+    EXPECT_EQ(PvLength(pv), 1);
+    EXPECT_TRUE(SamePosition(pos, after_e4));
+
+    Position start = Load(START);
+    const Position before = start;
+    Move line[PV_SIZE] = { moves[0], moves[1], 0 };
+    ExtractPv(start, line);
+    EXPECT_EQ(PvText(line), "g1f3 g8f6 f3g1 f6g8 ");
+    EXPECT_TRUE(SamePosition(start, before));
+}
+
+TEST_F(ExtractPvTest, ForeignKeyEmptyMoveOrUnplayableMoveEndsTheLine) {
+    Position start = Load(START);
+    const Position before = start;
+    StoreDance(0);
+    // The slot of the second position: another key, move 0, a white move.
+    struct Slot {
+        Key key;
+        Move move;
+        const char* what;
+    };
+    const Slot slots[] = {
+        { keys[1] ^ (1ULL << 63), moves[1], "another position's entry" },
+        { keys[1], 0, "no move" },
+        { keys[1], M(start, "e2e4"), "not playable there" },
+    };
+    for (const Slot& s : slots) {
+        HashEntry& e = hash_table[keys[1] & (uint64_t)hash_mask];
+        e.key = s.key;
+        e.move = s.move;
+        e.bound = BOUND_EXACT;
+        Move pv[PV_SIZE] = { 0 };
+        ExtractPv(start, pv);
+        EXPECT_EQ(PvText(pv), "g1f3 ") << s.what;
+        EXPECT_TRUE(SamePosition(start, before)) << s.what;
+    }
+}
+
+TEST_F(ExtractPvTest, FullLineIsReturnedUnchanged) {
+    for (int i = 0; i < 4; i++)
+        StoreDance(i);
+    Position pos = Load(START);
+    Move pv[PV_SIZE];
+    for (int i = 0; i < MAX_PLY; i++)
+        pv[i] = moves[i % 4];
+    pv[MAX_PLY] = 0;
+    Move copy[PV_SIZE];
+    memcpy(copy, pv, sizeof pv);
+    const Position before = pos;
+    ExtractPv(pos, pv);
+    EXPECT_EQ(0, memcmp(copy, pv, sizeof pv));
+    EXPECT_TRUE(SamePosition(pos, before));
+}
+
+TEST_F(ExtractPvTest, EmptyLineFollowsTheRootSlot) {
+    Position pos = Load(START);
+    Move pv[PV_SIZE] = { 0 };
+    ExtractPv(pos, pv);
+    EXPECT_EQ(pv[0], 0);
+    StoreDance(0);
+    ExtractPv(pos, pv);
+    EXPECT_EQ(PvText(pv), "g1f3 ");
+}
+
+// ---------------------------------------------------------------------------
+// Reproducibility
+
+TEST_F(SearchTest, SameSearchTwiceGivesTheSameNodeCount) {
+    for (const char* fen : { START, KIWIPETE }) {
+        Position pos = Load(fen);
+        int64_t counts[2];
+        for (int run = 0; run < 2; run++) {
+            HashClear();
+            depth_limit = 6;
+            RunIterations(pos);
+            EXPECT_EQ(stop_flag, 0);
+            EXPECT_EQ(iteration_depth, 6);
+            counts[run] = node_count;
+        }
+        EXPECT_EQ(counts[0], counts[1]) << fen;
+        EXPECT_GT(counts[0], 1000) << fen;
+    }
+}
+
+TEST_F(SearchTest, SameRootSearchTwiceGivesTheSameLine) {
+    Position pos = Load(KIWIPETE);
+    std::string lines[2];
+    int scores[2];
+    for (int run = 0; run < 2; run++) {
+        HashClear();
+        ClearKillersHistory();
+        node_count = 0;
+        Move pv[PV_SIZE];
+        for (int depth = 1; depth <= 5; depth++)
+            scores[run] = Root(pos, depth, pv);
+        ExtractPv(pos, pv);
+        lines[run] = PvText(pv);
+    }
+    EXPECT_EQ(scores[0], scores[1]);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_FALSE(lines[0].empty());
+}
+
+}  // namespace
