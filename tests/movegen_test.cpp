@@ -398,6 +398,10 @@ const ExchangeCase kExchangeCases[] = {
     { "8/8/4k3/3p4/3Q4/8/8/4K3 w - -", "d4d5", -900, true },
     { "3rk3/8/8/3q4/3P4/4K3/8/8 b - -", "d5d4", 100, false },
     { "4k3/8/8/3q4/3P4/4K3/8/8 b - -", "d5d4", -900, true },
+    // Sliders behind a recapturer join in once it has gone: the black rook
+    // on d8 behind d7, and the bishop on g8 behind the pawn on f7.
+    { "3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - -", "d2d5", -400, true },
+    { "k5b1/5p2/4p3/2N5/8/8/8/4R2K w - -", "c5e6", -225, true },
     // Least valuable attacker first: N takes, N takes, and white stops.
     { "3rk3/8/5n2/3p4/8/2N5/8/3RK3 w - -", "c3d5", -225, true },
     // A promotion is a pawn move: lost to the rook on a8, or safe.
@@ -569,6 +573,36 @@ TEST_F(PickerTest, MostValuableVictimThenLeastValuableAttacker) {
         EXPECT_EQ(picked[i].stage, STAGE_CAPTURES) << i;
     for (size_t i = 5; i < picked.size(); i++)
         EXPECT_EQ(picked[i].stage, STAGE_QUIETS) << Text(picked[i].move);
+}
+
+TEST_F(PickerTest, CaptureScores) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int score;
+    };
+    const Case cases[] = {
+        { "k7/8/2K5/3q3r/4P1P1/2N5/8/3Q4 w - -", "e4d5", 29 },
+        { "k7/8/2K5/3q3r/4P1P1/2N5/8/3Q4 w - -", "c3d5", 28 },
+        { "k7/8/2K5/3q3r/4P1P1/2N5/8/3Q4 w - -", "d1d5", 25 },
+        { "k7/8/2K5/3q3r/4P1P1/2N5/8/3Q4 w - -", "c6d5", 24 },
+        { "k7/8/2K5/3q3r/4P1P1/2N5/8/3Q4 w - -", "g4h5", 23 },
+        { "4k3/8/8/2pP3p/5NP1/8/8/4K3 w - c6", "d5c6", 5 },
+        { "4k3/8/8/2pP3p/5NP1/8/8/4K3 w - c6", "f4h5", 4 },
+        { "4k3/8/8/8/8/8/3p4/4K3 w - -", "e1d2", 0 },
+        { "r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7a8n", 23 },
+        { "r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8q", -1 },
+        { "r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8r", -2 },
+        { "r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8b", -3 },
+        { "r3k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8n", -4 },
+    };
+    for (const Case& c : cases) {
+        Position pos = Load(c.fen);
+        Move m = M(pos, c.move);
+        int score = 12345;
+        ScoreCaptures(pos, &m, &m + 1, &score);
+        EXPECT_EQ(score, c.score) << c.fen << " " << c.move;
+    }
 }
 
 TEST_F(PickerTest, EqualScoresKeepGenerationOrder) {

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <fstream>
@@ -121,6 +122,8 @@ const PerftCase kCases[] = {
     { "QuietMiddlegame", QUIET_MIDDLEGAME, { 46, 2079, 89890, 3894594 } },
 };
 
+void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name; }
+
 class PerftCounts : public ::testing::TestWithParam<PerftCase> {};
 
 TEST_P(PerftCounts, MatchesPublishedCounts) {
@@ -201,6 +204,8 @@ const DeepCase kDeepCases[] = {
     { "QuietMiddlegame", QUIET_MIDDLEGAME, 5, 164075551 },
 };
 
+void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+
 class PerftDeep : public ::testing::TestWithParam<DeepCase> {};
 
 TEST_P(PerftDeep, DISABLED_NextDepth) {
@@ -228,8 +233,11 @@ std::string ReadFile(const std::string& path) {
 }
 
 ToolRun RunTool(const std::string& args) {
-    std::string dir = ::testing::TempDir();
-    std::string out = dir + "perft_tool_out.txt", err = dir + "perft_tool_err.txt";
+    // Named after the test and the process: CTest runs tests side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string stem = ::testing::TempDir() + "perft_" + test->name() + "_"
+                       + std::to_string((long)getpid());
+    std::string out = stem + ".out", err = stem + ".err";
     std::string cmd = std::string("'") + PERFT_TOOL + "' " + args + " </dev/null >'" + out
                       + "' 2>'" + err + "'";
     int raw = system(cmd.c_str());
