@@ -16,22 +16,11 @@
 #include "board/makemove.h"
 #include "eval/eval.h"
 #include "movegen/movegen.h"
+#include "test_util.h"
 
 namespace {
 
-void InitOnce() {
-    static bool done = (InitTables(), true);
-    (void)done;
-}
-
-Position Load(const std::string& fen) {
-    InitOnce();
-    Position pos;
-    const char* why = nullptr;
-    bool ok = LoadFen(pos, fen.c_str(), &why);
-    EXPECT_TRUE(ok) << fen << ": " << (why ? why : "");
-    return pos;
-}
+Position Load(const std::string& fen) { return LoadOrFail(fen.c_str()); }
 
 char SwapCase(char c) {
     return std::isupper((unsigned char)c) ? (char)std::tolower((unsigned char)c)
@@ -240,17 +229,7 @@ void ForEachRandomPosition(uint32_t seed, int games, int plies, F f) {
             f(pos);
             if (::testing::Test::HasFatalFailure())
                 return;
-            Move list[2 * MOVE_LIST_SIZE];
-            Move* end = GenQuiets(pos, GenCaptures(pos, list));
-            std::vector<Move> legal;
-            for (Move* m = list; m < end; m++) {
-                UndoInfo undo;
-                int us = pos.side;
-                MakeMove(pos, *m, undo);
-                if (!InCheck(pos, us))
-                    legal.push_back(*m);
-                UnmakeMove(pos, *m, undo);
-            }
+            std::vector<Move> legal = LegalMoves(pos);
             if (legal.empty())
                 break;
             UndoInfo undo;

@@ -19,23 +19,12 @@
 #include "movegen/history.h"
 #include "movegen/movegen.h"
 #include "movegen/picker.h"
+#include "test_util.h"
 #include "uci/movetext.h"
 
 namespace {
 
-void InitOnce() {
-    static bool done = (InitTables(), true);
-    (void)done;
-}
-
-Position Load(const char* fen) {
-    InitOnce();
-    Position pos;
-    const char* why = nullptr;
-    bool ok = LoadFen(pos, fen, &why);
-    EXPECT_TRUE(ok) << fen << ": " << (why ? why : "");
-    return pos;
-}
+Position Load(const char* fen) { return LoadOrFail(fen); }
 
 int Sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
@@ -45,11 +34,7 @@ Move M(const Position& pos, const char* text) { return TextToMove(pos, text); }
 // A stored move by squares and kind, whatever the board holds.
 Move Stored(const char* text, int kind) { return EncodeMove(Sq(text), Sq(text + 2), kind); }
 
-std::string Text(Move m) {
-    char text[MOVE_TEXT_SIZE];
-    MoveToText(m, text);
-    return text;
-}
+std::string Text(Move m) { return MoveText(m); }
 
 std::vector<std::string> Texts(const std::vector<Move>& moves) {
     std::vector<std::string> out;
@@ -76,19 +61,6 @@ std::vector<Move> AllMoves(const Position& pos) {
 
 bool Contains(const std::vector<Move>& moves, Move m) {
     return std::find(moves.begin(), moves.end(), m) != moves.end();
-}
-
-std::vector<Move> LegalMoves(Position& pos) {
-    std::vector<Move> legal;
-    int us = pos.side;
-    for (Move m : AllMoves(pos)) {
-        UndoInfo undo;
-        MakeMove(pos, m, undo);
-        if (!InCheck(pos, us))
-            legal.push_back(m);
-        UnmakeMove(pos, m, undo);
-    }
-    return legal;
 }
 
 // Seeded random games from a few starting points (castling, en passant and
@@ -548,7 +520,7 @@ std::vector<std::string> PickedTexts(const std::vector<Picked>& picked) {
 class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitOnce();
+        EnsureTables();
         ClearKillersHistory();
     }
     void TearDown() override { ClearKillersHistory(); }

@@ -20,23 +20,12 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/movegen.h"
+#include "test_util.h"
 #include "uci/movetext.h"
 
 namespace {
 
-void InitOnce() {
-    static bool done = (InitTables(), true);
-    (void)done;
-}
-
-Position LoadOrDie(const std::string& fen) {
-    InitOnce();
-    Position pos;
-    const char* why = nullptr;
-    bool ok = LoadFen(pos, fen.c_str(), &why);
-    EXPECT_TRUE(ok) << fen << ": " << (why ? why : "");
-    return pos;
-}
+Position LoadOrDie(const std::string& fen) { return LoadOrFail(fen.c_str()); }
 
 std::vector<Move> PseudoLegal(const Position& pos) {
     Move list[2 * MOVE_LIST_SIZE];
@@ -155,8 +144,8 @@ TEST(PerftMirror, MirrorsThePromotionsPosition) {
     EXPECT_EQ(MirrorFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3"), "4k3/8/8/3Pp3/8/8/8/4K3 w - e6");
 }
 
-// Every make is undone bit for bit, and the incremental key agrees with the
-// key computed from scratch, at every node of a full tree.
+// Every make leaves a consistent position (the incremental fields agree with
+// a recount) and is undone bit for bit, at every node of a full tree.
 int64_t CheckedWalk(Position& pos, int depth) {
     if (depth == 0)
         return 1;
@@ -166,13 +155,11 @@ int64_t CheckedWalk(Position& pos, int depth) {
         Position before = pos;
         UndoInfo undo;
         MakeMove(pos, m, undo);
-        EXPECT_EQ(pos.key, ComputeKey(pos));
+        EXPECT_TRUE(IsConsistent(pos)) << MoveText(m);
         if (!InCheck(pos, us))
             nodes += CheckedWalk(pos, depth - 1);
         UnmakeMove(pos, m, undo);
-        EXPECT_EQ(0, memcmp(&before, &pos, offsetof(Position, key_history)));
-        EXPECT_EQ(0, memcmp(before.key_history, pos.key_history,
-                            sizeof(Key) * (size_t)pos.history_len));
+        EXPECT_TRUE(SamePosition(before, pos)) << MoveText(m);
         if (::testing::Test::HasFailure())
             return nodes;
     }

@@ -4,7 +4,6 @@
 // reproducible node counts.
 #include <gtest/gtest.h>
 
-#include <stddef.h>
 #include <string.h>
 
 #include <random>
@@ -20,6 +19,7 @@
 #include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/tt.h"
+#include "test_util.h"
 #include "uci/commands.h"
 #include "uci/control.h"
 #include "uci/movetext.h"
@@ -29,21 +29,11 @@ namespace {
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
-Position Load(const char* fen) {
-    Position pos;
-    const char* why = nullptr;
-    bool ok = LoadFen(pos, fen, &why);
-    EXPECT_TRUE(ok) << fen << ": " << (why ? why : "");
-    return pos;
-}
+Position Load(const char* fen) { return LoadOrFail(fen); }
 
 Move M(const Position& pos, const char* text) { return TextToMove(pos, text); }
 
-std::string Text(Move m) {
-    char text[MOVE_TEXT_SIZE];
-    MoveToText(m, text);
-    return text;
-}
+std::string Text(Move m) { return MoveText(m); }
 
 std::string PvText(const Move* pv) {
     char text[PV_TEXT_SIZE];
@@ -58,42 +48,12 @@ int PvLength(const Move* pv) {
     return n;
 }
 
-// Plays moves given as text, keeping the key history as the game would.
-void Play(Position& pos, const std::vector<const char*>& moves) {
-    for (const char* text : moves) {
-        UndoInfo undo;
-        MakeMove(pos, M(pos, text), undo);
-    }
-}
-
-bool HasLegalMove(Position& pos) {
-    Move list[2 * MOVE_LIST_SIZE];
-    Move* end = GenQuiets(pos, GenCaptures(pos, list));
-    int us = pos.side;
-    for (Move* m = list; m < end; m++) {
-        UndoInfo undo;
-        MakeMove(pos, *m, undo);
-        bool legal = !InCheck(pos, us);
-        UnmakeMove(pos, *m, undo);
-        if (legal)
-            return true;
-    }
-    return false;
-}
-
-// Every field before the key history, and the history up to its length.
-::testing::AssertionResult SamePosition(const Position& a, const Position& b) {
-    if (memcmp(&a, &b, offsetof(Position, key_history)) != 0)
-        return ::testing::AssertionFailure() << "position fields differ";
-    if (memcmp(a.key_history, b.key_history, sizeof(Key) * (size_t)a.history_len) != 0)
-        return ::testing::AssertionFailure() << "key history differs";
-    return ::testing::AssertionSuccess();
-}
+bool HasLegalMove(Position& pos) { return !LegalMoves(pos).empty(); }
 
 class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitTables();
+        EnsureTables();
         HashResize(HASH_DEFAULT_MB);
     }
     static void TearDownTestSuite() { HashRelease(); }
@@ -237,7 +197,8 @@ TEST_F(SearchTest, RepetitionTest) {
     };
     for (const Case& c : cases) {
         Position pos = Load(START);
-        Play(pos, c.moves);
+        for (const char* text : c.moves)
+            PlayMoves(pos, text);
         UndoInfo undo[2];
         for (int i = 0; i < c.nulls; i++)
             MakeNullMove(pos, undo[i]);
@@ -247,7 +208,7 @@ TEST_F(SearchTest, RepetitionTest) {
 
 TEST_F(SearchTest, RepetitionScoresZeroBelowTheRootOnly) {
     Position pos = Load(START);
-    Play(pos, { "g1f3", "g8f6", "f3g1", "f6g8" });
+    PlayMoves(pos, "g1f3 g8f6 f3g1 f6g8");
     ASSERT_TRUE(IsRepetition(pos));
     Position before = pos;
 
@@ -264,7 +225,7 @@ TEST_F(SearchTest, RepetitionScoresZeroBelowTheRootOnly) {
     // knight's return to f3, four plies after the same position, is a draw
     // below it.
     node_count = 0;
-    int score = Root(pos, 3, pv);
+    Root(pos, 3, pv);
     EXPECT_NE(pv[0], 0);
     EXPECT_GT(node_count, 100);
     EXPECT_TRUE(SamePosition(pos, before));
@@ -274,7 +235,6 @@ TEST_F(SearchTest, RepetitionScoresZeroBelowTheRootOnly) {
     EXPECT_TRUE(IsRepetition(child));
     Move child_pv[PV_SIZE];
     EXPECT_EQ(AlphaBeta(child, 1, -INF_SCORE, INF_SCORE, 2, child_pv, 1), 0);
-    (void)score;
 }
 
 TEST_F(SearchTest, PerpetualCheckHoldsTheDraw) {
@@ -321,7 +281,7 @@ TEST_F(SearchTest, TableCutOffBelowTheRootButNotAtIt) {
 
 TEST_F(SearchTest, StopInTheMiddleLeavesThePositionAsItWas) {
     Position pos = Load(KIWIPETE);
-    Play(pos, { "e1g1", "e8c8", "a1b1" });
+    PlayMoves(pos, "e1g1 e8c8 a1b1");
     ASSERT_EQ(pos.history_len, 3);
     const Position before = pos;
     for (int64_t limit : { (int64_t)1, (int64_t)4096 * 3 + 7, (int64_t)50000, (int64_t)300000 }) {
@@ -357,7 +317,7 @@ TEST_F(SearchTest, FirstIterationIsNeverStopped) {
 
 TEST_F(SearchTest, StoppedDriverKeepsThePosition) {
     Position pos = Load(KIWIPETE);
-    Play(pos, { "e2a6", "b4c3" });
+    PlayMoves(pos, "e2a6 b4c3");
     const Position before = pos;
     node_limit = 60000;
     RunIterations(pos);
@@ -506,7 +466,7 @@ TEST_F(ExtractPvTest, TableCycleYieldsExactly63Moves) {
         StoreDance(i);
     // A game history below the root is kept as it is.
     Position pos = Load(START);
-    Play(pos, { "g1f3", "g8f6", "f3g1", "f6g8" });
+    PlayMoves(pos, "g1f3 g8f6 f3g1 f6g8");
     const Position before = pos;
     Move pv[PV_SIZE];
     pv[0] = 0;
@@ -522,7 +482,7 @@ TEST_F(ExtractPvTest, SearchLineIsPlayedFirstThenFollowed) {
     StoreDance(2);
     StoreDance(3);
     Position pos = Load(START);
-    Play(pos, { "e2e4" });
+    PlayMoves(pos, "e2e4");
     // Not the dance's position any more: nothing to follow.
     Move pv[PV_SIZE] = { M(pos, "e7e5"), 0 };
     const Position after_e4 = pos;
