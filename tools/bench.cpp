@@ -27,7 +27,7 @@ static const char* const BENCH_FENS[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
     "8/8/4k3/8/2P5/8/4K3/8 w - - 0 1",
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
-    // Mate in two
+    // Mate in three
     "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1",
 };
 
