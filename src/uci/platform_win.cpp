@@ -1,0 +1,77 @@
+// Clock and pending-input test of the Windows builds.
+#ifndef _WIN32
+#error "platform_win.cpp is for the Windows builds; Linux builds use platform_linux.cpp"
+#endif
+
+#include "uci/platform.h"
+
+// The few kernel32 calls used here, declared by hand: the build needs no
+// Windows headers. DWORD is 32 bits on both Windows targets.
+extern "C" {
+typedef void* HANDLE;
+typedef unsigned long DWORD;
+typedef int BOOL;
+
+__declspec(dllimport) HANDLE __stdcall GetStdHandle(DWORD std_handle);
+__declspec(dllimport) BOOL __stdcall GetConsoleMode(HANDLE console, DWORD* mode);
+__declspec(dllimport) BOOL __stdcall SetConsoleMode(HANDLE console, DWORD mode);
+__declspec(dllimport) BOOL __stdcall FlushConsoleInputBuffer(HANDLE console);
+__declspec(dllimport) BOOL __stdcall GetNumberOfConsoleInputEvents(HANDLE console, DWORD* events);
+__declspec(dllimport) BOOL __stdcall PeekNamedPipe(HANDLE pipe, void* buffer, DWORD size,
+                                                   DWORD* read, DWORD* available, DWORD* left);
+// LARGE_INTEGER is a 64-bit integer in a union; a plain one is passed alike.
+__declspec(dllimport) BOOL __stdcall QueryPerformanceCounter(long long* count);
+__declspec(dllimport) BOOL __stdcall QueryPerformanceFrequency(long long* frequency);
+}
+
+static const DWORD STD_INPUT_HANDLE = (DWORD)-10;
+static const DWORD ENABLE_WINDOW_INPUT = 0x8;
+static const DWORD ENABLE_MOUSE_INPUT = 0x10;
+
+// Wall time from the performance counter, which never goes back and does
+// not wrap in the life of a process. Split so that count * 1000 cannot
+// overflow whatever the counter's frequency.
+int64_t ClockMs() {
+    static long long frequency;
+    if (frequency == 0)
+        QueryPerformanceFrequency(&frequency);
+    long long count;
+    QueryPerformanceCounter(&count);
+    return (int64_t)(count / frequency * 1000 + count % frequency * 1000 / frequency);
+}
+
+// Set up at the first test and kept for the life of the process.
+static int input_ready;
+static HANDLE input_handle;
+static int input_is_pipe;  // not a console: a pipe or a file
+
+// A pipe reports the bytes waiting in it. Anything else that is not a
+// console (a file) fails the pipe test, and so does a pipe whose writer
+// has gone: both count as pending input, and the read that follows returns
+// at once. A console counts key events; a key press and its release make
+// two, so one event alone is not a line yet.
+bool InputAvailable() {
+    if (!input_ready) {
+        input_ready = 1;
+        input_handle = GetStdHandle(STD_INPUT_HANDLE);
+        DWORD mode;
+        if (!GetConsoleMode(input_handle, &mode)) {
+            input_is_pipe = 1;
+        } else {
+            input_is_pipe = 0;
+            // Only keyboard events are queued from now on, and those typed
+            // before the first search are dropped.
+            SetConsoleMode(input_handle, mode & ~(ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT));
+            FlushConsoleInputBuffer(input_handle);
+        }
+    }
+    if (input_is_pipe) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(input_handle, nullptr, 0, nullptr, &available, nullptr))
+            return true;
+        return available > 0;
+    }
+    DWORD events = 0;
+    GetNumberOfConsoleInputEvents(input_handle, &events);
+    return events > 1;
+}
