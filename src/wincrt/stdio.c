@@ -1,0 +1,317 @@
+/* Standard input and output on kernel32 handles, without buffers: input is
+   read a byte at a time, so no line waits in the library where the input
+   test cannot see it, and every print is handed to WriteFile at once. */
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "kernel32.h"
+
+struct WincrtStream {
+    DWORD std_handle;
+    HANDLE handle;  /* fetched at the first use */
+    int fetched;
+    int pending;    /* the byte read after a lone carriage return, or EOF */
+};
+
+static struct WincrtStream input_stream = { STD_INPUT_HANDLE, 0, 0, EOF };
+static struct WincrtStream output_stream = { STD_OUTPUT_HANDLE, 0, 0, EOF };
+FILE* stdin = &input_stream;
+FILE* stdout = &output_stream;
+
+static HANDLE StreamHandle(FILE* stream) {
+    if (!stream->fetched) {
+        stream->handle = GetStdHandle(stream->std_handle);
+        stream->fetched = 1;
+    }
+    return stream->handle;
+}
+
+int setvbuf(FILE* stream, char* buffer, int mode, size_t size) {
+    (void)stream, (void)buffer, (void)mode, (void)size;
+    return 0;
+}
+
+/* End of input and a failed read (a pipe whose writer has gone) both give
+   EOF. */
+static int ReadByte(FILE* stream) {
+    if (stream->pending != EOF) {
+        int c = stream->pending;
+        stream->pending = EOF;
+        return c;
+    }
+    unsigned char c;
+    DWORD got = 0;
+    if (!ReadFile(StreamHandle(stream), &c, 1, &got, NULL) || got != 1)
+        return EOF;
+    return c;
+}
+
+char* fgets(char* buffer, int size, FILE* stream) {
+    if (size <= 0)
+        return NULL;
+    int n = 0;
+    while (n < size - 1) {
+        int c = ReadByte(stream);
+        if (c == EOF)
+            break;
+        if (c == '\r') {
+            /* A lone carriage return stays; the byte after it is kept. */
+            int next = ReadByte(stream);
+            if (next == '\n')
+                c = '\n';
+            else
+                stream->pending = next;
+        }
+        buffer[n++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    if (n == 0 && size > 1)
+        return NULL;
+    buffer[n] = '\0';
+    return buffer;
+}
+
+/* Formatted text is gathered here and written in one call; only text
+   longer than the buffer takes more than one. */
+typedef struct {
+    char data[4096];
+    int used;
+    int total;
+    int failed;
+} Output;
+
+static void Flush(Output* out) {
+    const char* p = out->data;
+    DWORD left = (DWORD)out->used;
+    while (left > 0 && !out->failed) {
+        DWORD written = 0;
+        if (!WriteFile(StreamHandle(stdout), p, left, &written, NULL) || written == 0)
+            out->failed = 1;
+        p += written;
+        left -= written;
+    }
+    out->used = 0;
+}
+
+static void Put(Output* out, char c) {
+    if (out->used == (int)sizeof out->data)
+        Flush(out);
+    out->data[out->used++] = c;
+    out->total++;
+}
+
+static void PutRepeated(Output* out, char c, int count) {
+    for (; count > 0; count--)
+        Put(out, c);
+}
+
+typedef struct {
+    int left;       /* '-' */
+    int zero;       /* '0' */
+    int plus;       /* '+' */
+    int space;      /* ' ' */
+    int width;
+    int precision;  /* -1 when none is given */
+} Spec;
+
+static void PutText(Output* out, const char* text, const Spec* spec) {
+    if (!text)
+        text = "(null)";
+    int n = 0;
+    while (text[n] && (spec->precision < 0 || n < spec->precision))
+        n++;
+    if (!spec->left)
+        PutRepeated(out, ' ', spec->width - n);
+    for (int i = 0; i < n; i++)
+        Put(out, text[i]);
+    if (spec->left)
+        PutRepeated(out, ' ', spec->width - n);
+}
+
+static void PutInteger(Output* out, unsigned long long value, int negative, unsigned base,
+                       int upper, const Spec* spec) {
+    const char* digit_chars = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    char digits[24];
+    int n = 0;
+    /* Precision 0 prints the value 0 as no digits at all. */
+    while (value != 0 || (n == 0 && spec->precision != 0)) {
+        digits[n++] = digit_chars[value % base];
+        value /= base;
+    }
+    char sign = negative ? '-' : spec->plus ? '+' : spec->space ? ' ' : 0;
+    int zeros = spec->precision > n ? spec->precision - n : 0;
+    int length = (sign ? 1 : 0) + zeros + n;
+    /* The '0' flag pads with zeros after the sign, unless a precision is given. */
+    if (!spec->left && spec->zero && spec->precision < 0) {
+        zeros += spec->width - length;
+        length = spec->width;
+    }
+    if (!spec->left)
+        PutRepeated(out, ' ', spec->width - length);
+    if (sign)
+        Put(out, sign);
+    PutRepeated(out, '0', zeros);
+    while (n > 0)
+        Put(out, digits[--n]);
+    if (spec->left)
+        PutRepeated(out, ' ', spec->width - length);
+}
+
+/* The length modifiers, as the argument type they announce. */
+enum { LENGTH_INT, LENGTH_CHAR, LENGTH_SHORT, LENGTH_LONG, LENGTH_LONG_LONG, LENGTH_SIZE,
+       LENGTH_PTRDIFF };
+
+static const char* ReadLength(const char* f, int* length) {
+    *length = LENGTH_INT;
+    if (f[0] == 'h' && f[1] == 'h')
+        *length = LENGTH_CHAR, f += 2;
+    else if (f[0] == 'h')
+        *length = LENGTH_SHORT, f++;
+    else if (f[0] == 'l' && f[1] == 'l')
+        *length = LENGTH_LONG_LONG, f += 2;
+    else if (f[0] == 'l')
+        *length = LENGTH_LONG, f++;
+    else if (f[0] == 'j')
+        *length = LENGTH_LONG_LONG, f++;
+    else if (f[0] == 'z')
+        *length = LENGTH_SIZE, f++;
+    else if (f[0] == 't')
+        *length = LENGTH_PTRDIFF, f++;
+    return f;
+}
+
+static long long SignedArgument(va_list* args, int length) {
+    switch (length) {
+    case LENGTH_CHAR: return (signed char)va_arg(*args, int);
+    case LENGTH_SHORT: return (short)va_arg(*args, int);
+    case LENGTH_LONG: return va_arg(*args, long);
+    case LENGTH_LONG_LONG: return va_arg(*args, long long);
+    case LENGTH_SIZE: return (long long)va_arg(*args, size_t);
+    case LENGTH_PTRDIFF: return va_arg(*args, ptrdiff_t);
+    default: return va_arg(*args, int);
+    }
+}
+
+static unsigned long long UnsignedArgument(va_list* args, int length) {
+    switch (length) {
+    case LENGTH_CHAR: return (unsigned char)va_arg(*args, unsigned);
+    case LENGTH_SHORT: return (unsigned short)va_arg(*args, unsigned);
+    case LENGTH_LONG: return va_arg(*args, unsigned long);
+    case LENGTH_LONG_LONG: return va_arg(*args, unsigned long long);
+    case LENGTH_SIZE: return va_arg(*args, size_t);
+    case LENGTH_PTRDIFF: return (unsigned long long)va_arg(*args, ptrdiff_t);
+    default: return va_arg(*args, unsigned);
+    }
+}
+
+static void Format(Output* out, const char* f, va_list* args) {
+    while (*f) {
+        if (*f != '%') {
+            Put(out, *f++);
+            continue;
+        }
+        const char* start = f++;
+        Spec spec = { 0, 0, 0, 0, 0, -1 };
+        for (;; f++) {
+            if (*f == '-')
+                spec.left = 1;
+            else if (*f == '0')
+                spec.zero = 1;
+            else if (*f == '+')
+                spec.plus = 1;
+            else if (*f == ' ')
+                spec.space = 1;
+            else
+                break;
+        }
+        if (*f == '*') {
+            spec.width = va_arg(*args, int);
+            if (spec.width < 0)
+                spec.left = 1, spec.width = -spec.width;
+            f++;
+        } else {
+            for (; *f >= '0' && *f <= '9'; f++)
+                spec.width = spec.width * 10 + (*f - '0');
+        }
+        if (*f == '.') {
+            f++;
+            spec.precision = 0;
+            if (*f == '*') {
+                spec.precision = va_arg(*args, int);
+                if (spec.precision < 0)
+                    spec.precision = -1;
+                f++;
+            } else {
+                for (; *f >= '0' && *f <= '9'; f++)
+                    spec.precision = spec.precision * 10 + (*f - '0');
+            }
+        }
+        int length;
+        f = ReadLength(f, &length);
+
+        switch (*f) {
+        case 'd':
+        case 'i': {
+            long long value = SignedArgument(args, length);
+            unsigned long long magnitude =
+                value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+            PutInteger(out, magnitude, value < 0, 10, 0, &spec);
+            break;
+        }
+        case 'u':
+            PutInteger(out, UnsignedArgument(args, length), 0, 10, 0, &spec);
+            break;
+        case 'x':
+        case 'X':
+            spec.plus = spec.space = 0;
+            PutInteger(out, UnsignedArgument(args, length), 0, 16, *f == 'X', &spec);
+            break;
+        case 'c':
+            if (!spec.left)
+                PutRepeated(out, ' ', spec.width - 1);
+            Put(out, (char)va_arg(*args, int));
+            if (spec.left)
+                PutRepeated(out, ' ', spec.width - 1);
+            break;
+        case 's':
+            PutText(out, va_arg(*args, const char*), &spec);
+            break;
+        case '%':
+            Put(out, '%');
+            break;
+        default:
+            /* Not provided (floating point among them): the directive is
+               printed as it stands. */
+            while (start < f)
+                Put(out, *start++);
+            if (*f)
+                Put(out, *f);
+            else
+                return;
+            break;
+        }
+        f++;
+    }
+}
+
+int printf(const char* format, ...) {
+    Output out;
+    out.used = out.total = out.failed = 0;
+    va_list args;
+    va_start(args, format);
+    Format(&out, format, &args);
+    va_end(args);
+    Flush(&out);
+    return out.failed ? -1 : out.total;
+}
+
+int puts(const char* text) {
+    Output out;
+    out.used = out.total = out.failed = 0;
+    while (*text)
+        Put(&out, *text++);
+    Put(&out, '\n');
+    Flush(&out);
+    return out.failed ? EOF : 0;
+}
