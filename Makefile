@@ -22,3 +22,18 @@ perft-deep: all
 
 clean:
 	rm -rf $(BUILD) dist
+
+# The whole test suite once more, against an engine, tests and tools built
+# with AddressSanitizer and UndefinedBehaviorSanitizer; any report ends the
+# process with a failure. Tests labelled no_sanitize are too slow for it.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -O1 -g
+
+.PHONY: test-sanitize
+
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Sanitize \
+	  -DCMAKE_CXX_FLAGS_SANITIZE="$(SANITIZE_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && PELIMORA_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE no_sanitize
