@@ -178,8 +178,8 @@ FEN_CASES = [
     # Accepted, some with a remark
     ("nine white queens", "position fen k7/pp6/8/8/8/8/QQQQQQQQ/KQ6 w - -",
      [], ["position fen k7/pp6/8/8/8/8/QQQQQQQQ/KQ6 w - -"]),
-    ("fifteen queens, more moves than a list holds", "position fen k7/pp6/8/8/8/8/QQQQQQQQ/QQQQQQQK w - -",
-     [], ["position fen k7/pp6/8/8/8/8/QQQQQQQQ/QQQQQQQK w - -"]),
+    ("fifteen queens with 235 moves", "position fen Q3QQnk/2Q3pp/Q6Q/Q4Q2/3Q4/1Q4Q1/Q3Q3/K1Q4Q w - -",
+     [], ["position fen Q3QQnk/2Q3pp/Q6Q/Q4Q2/3Q4/1Q4Q1/Q3Q3/K1Q4Q w - -"]),
     ("rights without king and rook", "position fen 4k3/8/8/8/8/8/8/4K3 w KQkq -",
      [r"info string castling rights without their king and rook in place are ignored"],
      ["position fen 4k3/8/8/8/8/8/8/4K3 w - -"]),
