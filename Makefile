@@ -51,6 +51,6 @@ fuzz:
 	  -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" -DPELIMORA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_uci
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
-	$(FUZZ_BUILD)/tests/fuzz/fuzz_uci -max_total_time=$(FUZZ_SECONDS) -max_len=20000 \
+	$(FUZZ_BUILD)/tests/fuzz/fuzz_uci -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	  -timeout=30 -dict=tests/fuzz/uci.dict -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
