@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Complete games between the engine and stockfish at a low skill level,
+on a real clock kept here, with every move checked by a referee (a second
+stockfish process, "go perft 1").
+
+    python3 games_test.py --engine build/pelimora
+    python3 games_test.py --games 20 --tc 60+0.6 --engine wine build/pelimora.exe
+
+Fails on an illegal bestmove or ponder move, an illegal move in the line the
+bestmove came from, a time forfeit (a reply that took longer than the
+engine's remaining clock), a missing bestmove, a line outside the protocol,
+a crash, or an exit status other than 0 at the end.
+"""
+import sys
+import time
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from harness import (EngineError, Referee, Session, non_protocol_lines, parse_args,
+                     parse_bestmove, parse_info)
+
+# Short opening lines, each played from both sides in turn.
+OPENINGS = [
+    [],
+    ["e2e4", "e7e5"],
+    ["d2d4", "d7d5", "c2c4"],
+    ["e2e4", "c7c5", "g1f3"],
+    ["c2c4", "g8f6"],
+]
+SKILL_LEVELS = [0, 1, 2, 3]
+
+
+def options(parser):
+    parser.add_argument("--games", type=int, default=2, help="games to play (default 2)")
+    parser.add_argument("--tc", default="10+0.1",
+                        help="seconds per side plus seconds added per move (default 10+0.1)")
+    parser.add_argument("--max-plies", type=int, default=300,
+                        help="plies after which a game is adjudicated a draw (default 300)")
+    parser.add_argument("--skill", type=int, choices=range(21), metavar="0-20",
+                        help="stockfish Skill Level for every game (default: 0-3 in turn)")
+
+
+class Forfeit(Exception):
+    """The engine under test broke a rule; the run fails."""
+
+
+def insufficient_material(placement):
+    """Neither side can mate: bare kings, one minor piece, or bishops all on
+    squares of one colour."""
+    pieces = []
+    rank = 7
+    for row in placement.split("/"):
+        file = 0
+        for c in row:
+            if c.isdigit():
+                file += int(c)
+                continue
+            if c not in "kK":
+                pieces.append((c.lower(), (rank + file) % 2))
+            file += 1
+        rank -= 1
+    if any(p in "prq" for p, _ in pieces):
+        return False
+    if len(pieces) <= 1:
+        return True
+    return all(p == "b" for p, _ in pieces) and len({colour for _, colour in pieces}) == 1
+
+
+def start_player(command, name, first_answer):
+    s = Session(command, name)
+    s.send("uci")
+    s.expect("uciok", first_answer)
+    return s
+
+
+def new_game(s, timeout):
+    s.send("ucinewgame")
+    s.send("isready")
+    s.expect("readyok", timeout)
+
+
+class Game:
+    def __init__(self, number, engine, opponent, referee, args, engine_white, opening, skill):
+        self.number = number
+        self.engine, self.opponent, self.referee = engine, opponent, referee
+        self.args = args
+        self.engine_white = engine_white
+        self.moves = list(opening)
+        self.skill = skill
+        base, inc = args.tc.split("+")
+        self.inc_ms = int(float(inc) * 1000)
+        self.clock = {"w": int(float(base) * 1000), "b": int(float(base) * 1000)}
+        self.seen = {}
+
+    def position(self):
+        return Referee.command("startpos", self.moves)
+
+    def over(self):
+        """(result, reason) when the game has ended, else None."""
+        legal = self.referee.legal_moves("startpos", self.moves)
+        fen, in_check = self.referee.board("startpos", self.moves)
+        fields = fen.split()
+        side = fields[1]
+        if not legal:
+            if in_check:
+                return ("0-1" if side == "w" else "1-0"), "checkmate"
+            return "1/2-1/2", "stalemate"
+        key = " ".join(fields[:4])
+        self.seen[key] = self.seen.get(key, 0) + 1
+        if self.seen[key] >= 3:
+            return "1/2-1/2", "threefold repetition"
+        if int(fields[4]) >= 100:
+            return "1/2-1/2", "fifty-move rule"
+        if insufficient_material(fields[0]):
+            return "1/2-1/2", "insufficient material"
+        if len(self.moves) >= self.args.max_plies:
+            return "1/2-1/2", "move cap (adjudicated)"
+        return None
+
+    def play_move(self, side):
+        engine_to_move = (side == "w") == self.engine_white
+        player = self.engine if engine_to_move else self.opponent
+        player.send(self.position())
+        player.send("go wtime %d btime %d winc %d binc %d"
+                    % (self.clock["w"], self.clock["b"], self.inc_ms, self.inc_ms))
+        start = time.monotonic()
+        # Waits out the whole clock and a grace period before calling the
+        # bestmove missing; a late one is then a forfeit.
+        wait = self.clock[side] / 1000.0 + 5.0 * self.args.slack
+        first = len(player.lines)
+        try:
+            player.expect(r"bestmove.*", wait)
+        except EngineError as e:
+            if engine_to_move:
+                raise Forfeit("no bestmove: %s" % e)
+            raise
+        used = int((time.monotonic() - start) * 1000)
+        lines = player.lines[first:]
+        result = parse_bestmove(lines[-1])
+        legal = self.referee.legal_moves("startpos", self.moves)
+        if engine_to_move:
+            self.check_engine_reply(lines, result, legal)
+        elif result is None or result[0] not in legal:
+            raise EngineError("stockfish played %r" % lines[-1])
+        self.clock[side] -= used
+        if self.clock[side] < 0:
+            if engine_to_move:
+                raise Forfeit("time forfeit: the reply took %d ms, %d ms more than the clock had"
+                              % (used, -self.clock[side]))
+            return False
+        self.clock[side] += self.inc_ms
+        self.moves.append(result[0])
+        return True
+
+    def check_engine_reply(self, lines, result, legal):
+        bad = non_protocol_lines(lines)
+        if bad:
+            raise Forfeit("lines outside the protocol: %r" % bad)
+        if result is None:
+            raise Forfeit("not a bestmove line: %r" % lines[-1])
+        best, ponder = result
+        if best not in legal:
+            raise Forfeit("illegal bestmove %s" % best)
+        if ponder is not None and ponder not in self.referee.legal_moves(
+                "startpos", self.moves + [best]):
+            raise Forfeit("illegal ponder move %s after %s" % (ponder, best))
+        infos = [parse_info(line) for line in lines[:-1]]
+        if not infos or None in infos:
+            raise Forfeit("the search gave no info line, or an unknown line")
+        last = infos[-1]
+        if last["depth"] < 63 and last["pv"][:1] != [best]:
+            raise Forfeit("bestmove %s is not the first move of the last pv %s"
+                          % (best, last["pv"]))
+        wrong = self.referee.illegal_in_line("startpos", self.moves, last["pv"])
+        if wrong:
+            raise Forfeit("illegal move %s in the pv %s" % (wrong, last["pv"]))
+
+    def play(self):
+        """(result, reason)."""
+        new_game(self.engine, 10.0 * self.args.slack)
+        new_game(self.opponent, 10.0 * self.args.slack)
+        self.opponent.send("setoption name Skill Level value %d" % self.skill)
+        while True:
+            ended = self.over()
+            if ended:
+                return ended
+            side = "w" if len(self.moves) % 2 == 0 else "b"
+            if not self.play_move(side):
+                engine_side = "w" if self.engine_white else "b"
+                return ("1-0" if engine_side == "w" else "0-1"), "stockfish lost on time"
+
+    def summary(self, result, reason):
+        colour = "white" if self.engine_white else "black"
+        return ("game %d: engine (%s) vs stockfish skill %d: %s, %d plies, %s; clocks w %.1f s "
+                "b %.1f s" % (self.number, colour, self.skill, result, len(self.moves), reason,
+                              self.clock["w"] / 1000.0, self.clock["b"] / 1000.0))
+
+
+def main():
+    args, rest = parse_args(__doc__.splitlines()[0], options)
+    if rest:
+        sys.exit("unknown arguments: %s" % " ".join(rest))
+    referee = Referee(args.stockfish)
+    engine = start_player(args.engine, "engine", 30.0 * args.slack)
+    opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
+    opponent.send("setoption name Threads value 1")
+    opponent.send("setoption name Hash value 16")
+    failure = None
+    score = 0.0
+    try:
+        for i in range(args.games):
+            skill = args.skill if args.skill is not None else SKILL_LEVELS[i % len(SKILL_LEVELS)]
+            game = Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
+                        opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=skill)
+            try:
+                result, reason = game.play()
+            except (Forfeit, EngineError) as e:
+                failure = "game %d, after %s: %s" % (i + 1, game.position(), e)
+                break
+            print(game.summary(result, reason), flush=True)
+            if result == "1/2-1/2":
+                score += 0.5
+            elif (result == "1-0") == game.engine_white:
+                score += 1
+        if failure is None:
+            status = engine.finish(10.0 * args.slack)
+            bad = non_protocol_lines(engine.lines)
+            if status != 0:
+                failure = "the engine exited with status %s" % status
+            elif bad:
+                failure = "lines outside the protocol: %r" % bad
+    finally:
+        engine.close()
+        opponent.close()
+        referee.close()
+    if failure:
+        print("FAIL: " + failure)
+        print("Last lines of the engine's transcript:")
+        print("\n".join(engine.transcript_text().splitlines()[-40:]))
+        sys.exit(1)
+    print("engine scored %.1f of %d" % (score, args.games))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,789 @@
+#!/usr/bin/env python3
+"""Transcripts through the real engine over a pipe: the command loop, the
+options, the position command and the searches, with stockfish as the
+referee for every move the engine names.
+
+    python3 transcripts_test.py --engine build/pelimora [-v] [-k pattern]
+    python3 transcripts_test.py --slack 3 --engine wine build/pelimora.exe
+
+Every session ends with end of input and must exit with status 0, and
+every line it printed must be a protocol line. A failing case prints the
+whole transcript of its sessions (> sent, < read, with seconds).
+"""
+import re
+import sys
+import time
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+from harness import (Referee, Session, EngineError, non_protocol_lines, parse_args,
+                     parse_bestmove, parse_info)
+from engine import transcript
+
+ARGS = None
+REFEREE = None
+
+START = "startpos"
+MATE_IN_ONE = "fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1"        # a1a8 mates
+PROMOTION = "fen 3r4/4P3/8/8/8/k7/8/4K3 w - - 0 1"       # e7e8 or e7d8 promotes
+CASTLING = "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
+# Depth 1 alone takes more than 4096 nodes here, so a poll happens inside it.
+HEAVY_FIRST_ITERATION = "fen rnbqkbnr/qqqq4/8/8/8/8/QQQQ4/RNBQKBNR w - - 0 1"
+
+UCI_ANSWER = [
+    "id name Pelimora 1.2 RT",
+    "id author Oren Castavel",
+    "option name Hash type spin default 8 min 0 max 4096",
+    "option name Clear Hash type button",
+    "uciok",
+]
+DEPTH_1 = re.compile(r"info depth 1 time \d+ nodes \d+ nps \d+ score cp -?\d+ pv (?:\S+ )+")
+BESTMOVE = re.compile(r"bestmove \S+(?: ponder \S+)?")
+INFO_STRING = re.compile(r"info string \S.*")
+
+SQUARES = [f + r for r in "12345678" for f in "abcdefgh"]
+ALL_FROM_TO = [a + b for a in SQUARES for b in SQUARES if a != b]
+PROBE_ILLEGAL = ["e2e5", "e1e2", "g1g3", "a1a2", "e7e5", "e8d8", "h1h8", "b1b3"]
+
+
+def first_answer():
+    return 30.0 * ARGS.slack
+
+
+def answer():
+    return 10.0 * ARGS.slack
+
+
+def position_command(base, moves=()):
+    return Referee.command(base, moves)
+
+
+class OneShot:
+    """A whole input fed at once, for the report of a failing case."""
+
+    def __init__(self, data, lines, status):
+        self.data, self.lines, self.status = data, lines, status
+
+    def transcript_text(self):
+        return "  > %r\n%s\n  exit status %s" % (
+            self.data, "\n".join("  < " + line for line in self.lines), self.status)
+
+
+class UciTestCase(unittest.TestCase):
+    """Sessions of the engine, ended and checked after every test."""
+
+    def setUp(self):
+        self.sessions = []
+
+    def tearDown(self):
+        problems = []
+        for s in self.sessions:
+            if isinstance(s, OneShot) or s.proc.stdout.closed:
+                continue
+            try:
+                status = s.finish(answer())
+                if status != 0:
+                    problems.append("exit status %s" % status)
+            except EngineError as e:
+                problems.append(str(e))
+            finally:
+                s.close()
+            bad = non_protocol_lines(s.lines)
+            if bad:
+                problems.append("lines outside the protocol: %r" % bad)
+        if problems:
+            self.fail("; ".join(problems))
+
+    def transcripts(self):
+        return "\n  ----\n".join(s.transcript_text() for s in self.sessions)
+
+    def case(self, **params):
+        """A subtest with sessions of its own."""
+        self.sessions = []
+        return self.subTest(**params)
+
+    def start(self):
+        s = Session(ARGS.engine)
+        self.sessions.append(s)
+        s.send("isready")
+        s.expect("readyok", first_answer())
+        return s
+
+    def one_shot(self, data):
+        lines, status = transcript(ARGS.engine, data, timeout=first_answer() + answer())
+        lines = [line[:-1] if line.endswith("\r") else line for line in lines]
+        self.sessions.append(OneShot(data, lines, status))
+        self.assertEqual(non_protocol_lines(lines), [], "lines outside the protocol")
+        return lines, status
+
+    def sync(self, s):
+        """Lines printed before the answer to an isready."""
+        s.send("isready")
+        return s.read_until("readyok", answer())[:-1]
+
+    def assert_lines(self, lines, expected):
+        """Each line equals its string or fully matches its pattern."""
+        self.assertEqual(len(lines), len(expected), "lines %r, expected %r" % (lines, expected))
+        for line, want in zip(lines, expected):
+            if isinstance(want, str):
+                self.assertEqual(line, want)
+            else:
+                self.assertRegex(line, want.pattern + "$")
+
+    # Searches
+
+    def check_search(self, lines, base, moves=(), allowed=("readyok",)):
+        """Checks the lines of one search up to its bestmove line: consecutive
+        depths from 1, the nps rule, every PV legal, bestmove and ponder
+        legal and taken from the last PV. Returns (infos, best, ponder)."""
+        infos, nps = [], 0
+        for line in lines[:-1]:
+            info = parse_info(line)
+            if info is None:
+                self.assertIn(line, allowed, "unexpected line during the search")
+                continue
+            self.assertEqual(info["depth"], len(infos) + 1, "depths must run 1, 2, 3, ...")
+            if infos:
+                self.assertGreater(info["nodes"], infos[-1]["nodes"])
+                self.assertGreaterEqual(info["time"], infos[-1]["time"])
+            if info["time"]:
+                nps = info["nodes"] // info["time"] * 1000
+            self.assertEqual(info["nps"], nps, "nps is nodes / time * 1000, or the last one")
+            self.assertLessEqual(abs(info["score"]), 32000)
+            bad = REFEREE.illegal_in_line(base, moves, info["pv"])
+            self.assertIsNone(bad, "illegal move %s in the pv %s" % (bad, info["pv"]))
+            infos.append(info)
+        self.assertLessEqual(len(infos), 63, "no info line beyond depth 63")
+        result = parse_bestmove(lines[-1])
+        self.assertIsNotNone(result, "a search ends with a bestmove line")
+        best, ponder = result
+        legal = REFEREE.legal_moves(base, moves)
+        if not legal:
+            self.assertEqual((best, ponder), ("0000", None), "no legal move: bestmove 0000")
+        else:
+            self.assertIn(best, legal, "bestmove must be legal")
+            if ponder is not None:
+                self.assertIn(ponder, REFEREE.legal_moves(base, list(moves) + [best]),
+                              "ponder must be a legal reply")
+        if infos and infos[-1]["depth"] < 63:
+            pv = infos[-1]["pv"]
+            self.assertEqual(best, pv[0] if pv else "0000", "bestmove is the first pv move")
+            self.assertEqual(ponder, pv[1] if len(pv) > 1 else None,
+                             "ponder is the second pv move")
+        return infos, best, ponder
+
+    def search(self, s, go, base, moves=(), timeout=None):
+        s.send(go)
+        lines = s.read_until(r"bestmove.*", timeout or answer())
+        return self.check_search(lines, base, moves)
+
+    def stop(self, s, base, moves=(), earlier=()):
+        """Sends stop; the search answers at once."""
+        s.send("stop")
+        lines = list(earlier) + s.read_until(r"bestmove.*", answer())
+        return self.check_search(lines, base, moves)
+
+    def assert_same_legal_moves(self, s, command, base, moves=(), extra=(), words=None):
+        """The engine accepts exactly the moves the referee calls legal, one
+        probe command per from-to pair (and per promotion), each of which
+        may also print the lines in extra."""
+        legal = REFEREE.legal_moves(base, moves)
+        prefix = command if re.search(r"(^| )moves( |$)", command) else command + " moves"
+        if words is None:
+            words = ALL_FROM_TO + sorted(m for m in legal if len(m) == 5)
+        refused = set()
+        for i in range(0, len(words), 200):
+            # In chunks, so that neither pipe fills while the other waits.
+            s.send_raw("".join("%s %s\n" % (prefix, w) for w in words[i:i + 200]).encode())
+            for line in self.sync(s):
+                if line in extra:
+                    continue
+                m = re.fullmatch(r"info string (?:illegal|malformed) move (\S+);.*", line)
+                self.assertIsNotNone(m, "unexpected line %r" % line)
+                refused.add(m.group(1))
+        accepted = set(words) - refused
+        self.assertEqual(sorted(accepted - legal), [], "accepted but illegal")
+        self.assertEqual(sorted(legal - accepted), [], "legal but refused")
+
+
+class CommandLoopTest(UciTestCase):
+    # (name, whole input, expected output)
+    ONE_SHOTS = [
+        ("uci", b"uci\n", UCI_ANSWER),
+        ("leading spaces", b"    uci\n", UCI_ANSWER),
+        ("trailing words", b"uci and more words\n", UCI_ANSWER),
+        ("capitals", b"UCI\nUci\nISREADY\nIsReady\n", []),
+        # Kept by a C library that reads bytes as they are; see --text-mode-input.
+        ("carriage return", b"uci\r\nisready\r\n", []),
+        ("tab joins words", b"go\tponder\nisready\tnow\nisready\n", ["readyok"]),
+        ("empty lines", b"\n\n   \n\nisready\n\n\n", ["readyok"]),
+        ("no input", b"", []),
+        ("isready", b"isready\n", ["readyok"]),
+        ("last line without line feed", b"isready", ["readyok"]),
+        ("unknown words", b"hello\nd\nperft 3\nstop\nponderhit\nregister later\nisready\n",
+         ["readyok"]),
+        ("any order",
+         b"isready\ngo depth 1\nuci\nucinewgame\nposition startpos moves e2e4\ngo depth 1\n"
+         b"isready\nuci\nisready\nsetoption name Hash value 1\nuci\n",
+         ["readyok", DEPTH_1, BESTMOVE] + UCI_ANSWER + [DEPTH_1, BESTMOVE, "readyok"]
+         + UCI_ANSWER + ["readyok"] + UCI_ANSWER),
+        ("quit ends at once", b"isready\nquit\nisready\nuci\n", ["readyok"]),
+        ("quit with words", b"quit now\nisready\n", []),
+        # The line buffer holds 16383 characters; the rest is the next line.
+        ("line in two pieces", b"uci" + b" " * 16380 + b"isready\n", UCI_ANSWER + ["readyok"]),
+        ("very long line", b"x" * 40000 + b"\nisready\n", ["readyok"]),
+        ("very long word", b"position fen " + b"a" * 300 + b"\nisready\n",
+         [INFO_STRING, "readyok"]),
+    ]
+
+    def test_one_shot_transcripts(self):
+        for name, data, expected in self.ONE_SHOTS:
+            if name == "carriage return" and ARGS.text_mode_input:
+                expected = UCI_ANSWER + ["readyok"]
+            with self.case(name=name):
+                lines, status = self.one_shot(data)
+                self.assert_lines(lines, expected)
+                self.assertEqual(status, 0)
+
+    def test_commands_repeat_in_one_session(self):
+        s = self.start()
+        for _ in range(3):
+            s.send("uci")
+            self.assertEqual(s.read_until("uciok", answer()), UCI_ANSWER)
+            self.assertEqual(self.sync(s), [])
+
+
+class OptionTest(UciTestCase):
+    # (setoption line, what becomes of the table's contents). Whether the
+    # table was emptied shows in a depth-1 search: from a filled table its
+    # PV is lengthened past the one move a depth-1 search finds by itself.
+    LINES = [
+        ("setoption name Hash value 64", "emptied"),
+        ("setoption name Hash value 0", "emptied"),
+        ("setoption name Hash value 1", "emptied"),
+        ("setoption name Hash value 8", "emptied"),
+        ("setoption name Clear Hash", "emptied"),
+        ("setoption name Clear Hash value 3", "emptied"),
+        ("ucinewgame", "emptied"),
+        ("setoption name hash value 64", "kept"),
+        ("setoption name clear hash", "kept"),
+        ("setoption name ClearHash", "kept"),
+        ("setoption  name   Clear    Hash", "emptied"),
+        ("setoption   name  Hash   value   16", "emptied"),
+        ("setoption xyz Hash value 16", "emptied"),
+        ("setoption name Hash", "kept"),
+        ("setoption name Hash value", "emptied"),
+        ("setoption name Hash value 16 32", "emptied"),
+        ("setoption name Hash value abc", "emptied"),
+        ("setoption name Hash value -1", "emptied"),
+        ("setoption name Ponder value true", "kept"),
+        ("setoption name Threads value 4", "kept"),
+        ("setoption", "kept"),
+    ]
+
+    def test_setoption_forms(self):
+        for line, effect in self.LINES:
+            with self.case(line=line):
+                s = self.start()
+                self.search(s, "go depth 5", START)
+                s.send(line)
+                self.assertEqual(self.sync(s), [], "setoption prints nothing")
+                infos, _, _ = self.search(s, "go depth 1", START)
+                self.assertEqual(len(infos), 1)
+                if effect == "emptied":
+                    self.assertEqual(len(infos[0]["pv"]), 1, "the table should be empty")
+                else:
+                    self.assertGreater(len(infos[0]["pv"]), 1, "the table should be kept")
+                # The engine goes on working with the table it now has.
+                infos, _, _ = self.search(s, "go depth 4", START)
+                self.assertEqual(len(infos), 4)
+                self.assertEqual(self.sync(s), [])
+
+
+class PositionTest(UciTestCase):
+    # (command, the same position for the referee as base and moves, lines
+    # the command prints, whether appending a move word probes it)
+    FORMS = [
+        ("position startpos", START, [], [], True),
+        ("position startpos moves", START, [], [], True),
+        ("position startpos moves e2e4 e7e5 g1f3", START, ["e2e4", "e7e5", "g1f3"], [], True),
+        ("position   startpos   moves  e2e4    c7c5 ", START, ["e2e4", "c7c5"], [], True),
+        # "moves" without startpos: the next word is taken for "moves"
+        ("position moves e2e4", START, [], [], False),
+        ("position", START, [], [], False),
+        # Any first word other than fen counts as startpos.
+        ("position xyz moves e2e4", START, ["e2e4"], [], True),
+        ("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4",
+         "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ["e2e4"], [], True),
+        ("position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+         "fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", [], [], True),
+        ("position fen 4k3/8/8/8/8/8/8/4K3 b - -", "fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1", [], [],
+         True),
+        # En passant, from the FEN and from the moves; offered but not taken
+        ("position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2 moves e5d6",
+         "fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", ["e5d6"], [], True),
+        ("position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6", START,
+         ["e2e4", "a7a6", "e4e5", "d7d5", "e5d6"], [], True),
+        ("position startpos moves e2e4 a7a6 e4e5 d7d5", START, ["e2e4", "a7a6", "e4e5", "d7d5"],
+         [], True),
+        ("position startpos moves d2d4 e7e5 d4d5 c7c5", START, ["d2d4", "e7e5", "d4d5", "c7c5"],
+         [], True),
+        # A FEN en-passant square that no pawn can take on
+        ("position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves e7e5",
+         "fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", ["e7e5"], [], True),
+        # Castling, and the rights a king or rook move takes away
+        ("position " + CASTLING, CASTLING, [], [], True),
+        ("position %s moves e1g1 e8c8" % CASTLING, CASTLING, ["e1g1", "e8c8"], [], True),
+        ("position %s moves e1c1 e8g8" % CASTLING, CASTLING, ["e1c1", "e8g8"], [], True),
+        ("position %s moves h1h2 a8b8 h2h1 b8a8" % CASTLING, CASTLING,
+         ["h1h2", "a8b8", "h2h1", "b8a8"], [], True),
+        ("position %s moves e1e2 e8d8 e2e1 d8e8" % CASTLING, CASTLING,
+         ["e1e2", "e8d8", "e2e1", "d8e8"], [], True),
+        ("position %s moves a1a8 e8e7" % CASTLING, CASTLING, ["a1a8", "e8e7"], [], True),
+        ("position fen 4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+         [], [INFO_STRING], True),
+        # Each promotion piece, seen in the moves it has afterwards
+        ("position %s moves e7e8q a3a2" % PROMOTION, PROMOTION, ["e7e8q", "a3a2"], [], True),
+        ("position %s moves e7e8r a3a2" % PROMOTION, PROMOTION, ["e7e8r", "a3a2"], [], True),
+        ("position %s moves e7e8b a3a2" % PROMOTION, PROMOTION, ["e7e8b", "a3a2"], [], True),
+        ("position %s moves e7e8n a3a2" % PROMOTION, PROMOTION, ["e7e8n", "a3a2"], [], True),
+        ("position %s moves e7d8n a3b3" % PROMOTION, PROMOTION, ["e7d8n", "a3b3"], [], True),
+        ("position %s" % PROMOTION, PROMOTION, [], [], True),
+        ("position fen 4k3/8/8/8/8/8/p7/4K3 b - - 0 1 moves a2a1q e1e2",
+         "fen 4k3/8/8/8/8/8/p7/4K3 b - - 0 1", ["a2a1q", "e1e2"], [], True),
+        # In check, and with a pinned piece
+        ("position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
+         [], [], True),
+        ("position fen 4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1", "fen 4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1",
+         [], [], True),
+    ]
+
+    def test_position_forms(self):
+        for command, base, moves, printed, probe in self.FORMS:
+            with self.case(command=command):
+                s = self.start()
+                s.send(command)
+                extra = self.sync(s)
+                self.assert_lines(extra, printed)
+                if probe:
+                    self.assert_same_legal_moves(s, command, base, moves, extra)
+                    s.send(command)
+                    self.assertEqual(self.sync(s), extra)
+                self.search(s, "go depth 3", base, moves)
+
+    # Commands that refuse a FEN: one info string, the position unchanged
+    # (here a mate in one that the next search finds).
+    BAD_FENS = [
+        "position fen xx",
+        "position fen",
+        "position fen moves e2e4",
+        "position fen xx moves e2e4 e7e5",
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K3",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+        "position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "position fen rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w XYZ - 0 1",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",
+        "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
+        "position fen 4kk2/8/8/8/8/8/8/4K3 w - - 0 1",
+    ]
+
+    def test_bad_fen_leaves_position(self):
+        for command in self.BAD_FENS:
+            with self.case(command=command):
+                s = self.start()
+                s.send(position_command(MATE_IN_ONE))
+                s.send(command)
+                self.assert_lines(self.sync(s), [INFO_STRING])
+                infos, best, _ = self.search(s, "go depth 2", MATE_IN_ONE)
+                self.assertEqual(best, "a1a8")
+                self.assertEqual([i["score"] for i in infos], [31999, 31999])
+
+    # (command, the word that ends the move list, the position reached)
+    BAD_MOVES = [
+        ("position startpos moves e2e4 0000 e7e5", "0000", START, ["e2e4"]),
+        ("position startpos moves e2e4 e7e5 e9e4 g1f3", "e9e4", START, ["e2e4", "e7e5"]),
+        ("position startpos moves e2", "e2", START, []),
+        ("position startpos moves e2e4 e2e4e5", "e2e4e5", START, ["e2e4"]),
+        ("position startpos moves E2E4", "E2E4", START, []),
+        ("position startpos moves e2e4 i7i5", "i7i5", START, ["e2e4"]),
+        ("position startpos moves e2e5", "e2e5", START, []),
+        ("position startpos moves e7e5", "e7e5", START, []),
+        ("position startpos moves e2e4 e7e5 e1e3 b8c6", "e1e3", START, ["e2e4", "e7e5"]),
+        ("position startpos moves e2e4 e7e5 e2e4", "e2e4", START, ["e2e4", "e7e5"]),
+        ("position startpos moves e2e4 e7e5 e1g1", "e1g1", START, ["e2e4", "e7e5"]),
+        ("position startpos moves g1f3 g8f6 f3g1 f6g8 e1e1", "e1e1", START,
+         ["g1f3", "g8f6", "f3g1", "f6g8"]),
+        ("position %s moves e7e8" % PROMOTION, "e7e8", PROMOTION, []),
+        ("position %s moves e7e8Q" % PROMOTION, "e7e8Q", PROMOTION, []),
+        ("position %s moves e7e8k" % PROMOTION, "e7e8k", PROMOTION, []),
+        ("position fen r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1 moves e1g1", "e1g1",
+         "fen r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", []),
+        ("position fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2 moves e5d6",
+         "e5d6", "fen rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", []),
+        ("position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3", "e2d3",
+         "fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", []),
+    ]
+
+    def test_bad_move_ends_the_list(self):
+        for command, word, base, moves in self.BAD_MOVES:
+            with self.case(command=command):
+                s = self.start()
+                s.send(command)
+                lines = self.sync(s)
+                self.assert_lines(lines, [INFO_STRING])
+                self.assertRegex(lines[0], r"\b%s\b" % re.escape(word))
+                self.assert_same_legal_moves(s, position_command(base, moves), base, moves)
+                s.send(command)
+                self.assertEqual(self.sync(s), lines)
+                self.search(s, "go depth 3", base, moves)
+
+    def test_long_reversible_move_lists(self):
+        # Thousands of plies without a capture or pawn move: far more keys
+        # than the history holds.
+        cycle = ["g1f3", "g8f6", "f3g1", "f6g8"]
+        for base, plies in [(START, 3000), ("fen 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2000)]:
+            with self.case(base=base, plies=plies):
+                if base == START:
+                    moves = (cycle * (plies // 4))[:plies]
+                else:
+                    moves = (["a1a2", "e8d8", "a2a1", "d8e8"] * (plies // 4))[:plies]
+                command = position_command(base, moves)
+                self.assertLess(len(command), 16383)
+                s = self.start()
+                s.send(command)
+                self.assertEqual(self.sync(s), [])
+                # Whole cycles lead back to the first position; probing every
+                # square pair would send megabytes of this long command.
+                legal = sorted(REFEREE.legal_moves(base))
+                self.assert_same_legal_moves(s, command, base, (), words=legal + PROBE_ILLEGAL)
+                for _ in range(2):
+                    self.search(s, "go depth 5", base)
+
+
+class GoTest(UciTestCase):
+    def test_depth_five(self):
+        s = self.start()
+        s.send("go depth 5")
+        lines = s.read_until(r"bestmove.*", answer())
+        self.assertEqual(len(lines), 6, "five info lines and bestmove")
+        infos, best, ponder = self.check_search(lines, START, allowed=())
+        self.assertEqual([i["depth"] for i in infos], [1, 2, 3, 4, 5])
+        self.assertEqual(self.sync(s), [])
+
+    # (go command, info lines expected)
+    DEPTHS = [
+        ("go depth 1", 1),
+        ("go depth 3", 3),
+        ("go depth 0", 1),
+        ("go depth -2", 1),
+        ("go depth 3 wtime 100000 btime 100000", 3),
+        ("go movetime 100000 depth 2", 2),
+        ("go nodes 100000000 depth 4", 4),
+    ]
+
+    def test_depth_limits(self):
+        for go, count in self.DEPTHS:
+            with self.case(go=go):
+                s = self.start()
+                infos, _, _ = self.search(s, go, START)
+                self.assertEqual(len(infos), count)
+
+    # (position, go command, at least, at most (seconds, before slack))
+    CLOCKS = [
+        (START, [], "go wtime 2000 btime 2000", 0.061, 1.5),
+        (START, ["e2e4"], "go wtime 60000 btime 2000", 0.061, 1.5),
+        (START, [], "go wtime 2000 btime 2000 winc 0 binc 0 movestogo 30", 0.061, 1.5),
+        (START, [], "go wtime 20000 btime 20000", 0.631, 2.2),
+        (START, [], "go wtime 6000 movestogo 10", 0.568, 2.1),
+        (START, [], "go wtime 1000 winc 5000", 0.948, 2.5),
+        (START, [], "go wtime 10", 0.0, 1.5),
+        (START, [], "go wtime -500 winc 100", 0.0, 1.5),
+        (START, [], "go movetime 300", 0.3, 3.0),
+        (START, ["e2e4"], "go movetime 300", 0.3, 3.0),
+        (START, [], "go movetime 0", 0.0, 1.5),
+    ]
+
+    def test_clock_and_movetime(self):
+        for base, moves, go, least, most in self.CLOCKS:
+            with self.case(position=position_command(base, moves), go=go):
+                s = self.start()
+                s.send(position_command(base, moves))
+                t = time.monotonic()
+                self.search(s, go, base, moves, timeout=most * ARGS.slack + answer())
+                elapsed = time.monotonic() - t
+                self.assertGreaterEqual(elapsed, least)
+                self.assertLessEqual(elapsed, most * ARGS.slack)
+
+    def test_node_limit(self):
+        for limit in [1, 20000, 100000]:
+            with self.case(limit=limit):
+                s = self.start()
+                infos, _, _ = self.search(s, "go nodes %d" % limit, START)
+                self.assertGreaterEqual(len(infos), 1)
+                # Polls come every 4096 nodes; the first one at or past the
+                # limit ends the search once iteration 1 is done.
+                if len(infos) > 1:
+                    self.assertLessEqual(infos[-1]["nodes"], limit + 4096)
+
+    # (position, go command): searches that only "stop" ends
+    UNLIMITED = [
+        (START, [], "go"),
+        (START, [], "go infinite"),
+        (START, [], "go mate 2"),
+        (START, [], "go searchmoves e2e4 d2d4"),
+        (START, [], "go movestogo 5"),
+        (START, [], "go winc 1000 binc 1000"),
+        (START, [], "go btime 100 binc 0"),
+        (START, ["e2e4"], "go wtime 100 winc 0"),
+        (MATE_IN_ONE, [], "go"),
+    ]
+
+    def test_unlimited_until_stop(self):
+        for base, moves, go in self.UNLIMITED:
+            with self.case(position=position_command(base, moves), go=go):
+                s = self.start()
+                s.send(position_command(base, moves))
+                s.send(go)
+                earlier = s.silent_for(1.0)
+                self.stop(s, base, moves, earlier)
+                self.assertEqual(self.sync(s), [])
+
+    def test_isready_during_search(self):
+        for when in [0.0, 0.3]:
+            with self.case(isready_after=when):
+                s = self.start()
+                if when == 0:
+                    s.send_raw(b"go infinite\nisready\n")
+                else:
+                    s.send("go infinite")
+                    time.sleep(when)
+                    s.send("isready")
+                lines = s.read_until("readyok", answer())
+                self.assertTrue(all(parse_info(line) for line in lines[:-1]), lines)
+                lines += s.silent_for(1.0)
+                self.stop(s, START, (), lines)
+
+    # (go command, whether ponderhit ends the search)
+    PONDERS = [
+        ("go ponder wtime 1000 btime 1000", True),
+        ("go ponder wtime 30000 btime 30000", True),
+        ("go ponder btime 1000 wtime 1000 binc 0 winc 0", True),
+        ("go ponder depth 2", True),
+        ("go ponder movetime 200", True),
+        ("go ponder nodes 1000", True),
+        ("go ponder", False),
+        ("go ponder infinite", False),
+    ]
+
+    def test_ponder(self):
+        for go, ends in self.PONDERS:
+            with self.case(go=go):
+                s = self.start()
+                s.send(go)
+                earlier = s.silent_for(1.5)  # longer than any budget above
+                s.send("ponderhit")
+                if ends:
+                    lines = earlier + s.read_until(r"bestmove.*", answer())
+                    self.check_search(lines, START)
+                else:
+                    earlier += s.silent_for(1.0)
+                    self.stop(s, START, (), earlier)
+                self.assertEqual(self.sync(s), [])
+
+    def test_stop_while_pondering(self):
+        s = self.start()
+        s.send("position startpos moves e2e4")
+        s.send("go ponder wtime 1000 btime 1000")
+        earlier = s.silent_for(1.0)
+        self.stop(s, START, ["e2e4"], earlier)
+
+    def test_stop_at_once(self):
+        for data in [b"go\nstop\n", b"go infinite\nstop\n", b"go ponder\nstop\n",
+                     b"go depth 60\nstop\n", b"go wtime 100000\nstop\n"]:
+            with self.case(input=data):
+                s = self.start()
+                s.send_raw(data)
+                self.check_search(s.read_until(r"bestmove.*", answer()), START)
+                # One bestmove only, and the next search is not stopped by it.
+                self.assertEqual(self.sync(s), [])
+                infos, _, _ = self.search(s, "go depth 4", START)
+                self.assertEqual(len(infos), 4)
+
+    def test_stop_during_first_iteration_is_kept(self):
+        for data in [b"go\nstop\n", b"go infinite\nstop\n", b"go ponder\nstop\n"]:
+            with self.case(input=data):
+                s = self.start()
+                s.send(position_command(HEAVY_FIRST_ITERATION))
+                s.send_raw(data)
+                infos, _, _ = self.check_search(s.read_until(r"bestmove.*", answer()),
+                                                HEAVY_FIRST_ITERATION)
+                self.assertGreater(infos[0]["nodes"], 4096, "no poll inside iteration 1")
+                self.assertEqual(len(infos), 1, "the search ends after iteration 1")
+
+    def test_other_commands_during_search_are_dropped(self):
+        s = self.start()
+        s.send("go infinite")
+        time.sleep(0.3)
+        for line in ["position startpos moves e2e4", "uci", "setoption name Hash value 1",
+                     "go depth 1", "ucinewgame"]:
+            s.send(line)
+        earlier = s.silent_for(0.5)
+        self.stop(s, START, (), earlier)
+        self.assertEqual(self.sync(s), [])
+        self.search(s, "go depth 2", START)
+
+    # Ways a search meets the end of the session: it answers, then exits 0.
+    ENDINGS = [
+        ("quit later", "go infinite", 0.3, "quit"),
+        ("quit at once", "go infinite", 0.0, "quit"),
+        ("end of input later", "go infinite", 0.3, None),
+        ("end of input at once", "go infinite", 0.0, None),
+        ("quit while pondering", "go ponder wtime 1000 btime 1000", 0.3, "quit"),
+        ("end of input while pondering", "go ponder", 0.3, None),
+        ("quit during a timed search", "go wtime 600000", 0.3, "quit"),
+    ]
+
+    def test_quit_or_end_of_input_during_search(self):
+        for name, go, delay, last in self.ENDINGS:
+            with self.case(name=name):
+                s = self.start()
+                if delay == 0 and last:
+                    s.send_raw(("%s\n%s\n" % (go, last)).encode())
+                else:
+                    s.send(go)
+                    time.sleep(delay)
+                    if last:
+                        s.send(last)
+                if last is None:
+                    s.close_input()
+                lines = s.read_all(answer())
+                self.assertTrue(lines and lines[-1].startswith("bestmove"),
+                                "bestmove is the last line")
+                self.check_search(lines, START)
+                self.assertEqual(s.wait(answer()), 0)
+
+    MATES = [
+        MATE_IN_ONE,
+        "fen r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1",
+        "fen k7/4P3/1K6/8/8/8/8/8 w - - 0 1",
+        "fen 6k1/5ppp/8/8/8/8/8/1Q4K1 w - - 0 1",
+    ]
+
+    def assert_mates(self, base, move):
+        fen_moves = [move]
+        self.assertEqual(REFEREE.legal_moves(base, fen_moves), set(), "%s does not mate" % move)
+        self.assertTrue(REFEREE.board(base, fen_moves)[1], "%s does not check" % move)
+
+    def test_mate_in_one(self):
+        for base in self.MATES:
+            with self.case(position=base):
+                s = self.start()
+                s.send(position_command(base))
+                infos, best, _ = self.search(s, "go depth 4", base)
+                self.assertEqual(len(infos), 4)
+                for info in infos:
+                    self.assertEqual(info["score"], 31999)
+                    self.assert_mates(base, info["pv"][0])
+                self.assert_mates(base, best)
+
+    # (position, score of every iteration)
+    NO_MOVES = [
+        ("fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", -32000),
+        ("fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0),
+        ("fen 8/8/8/8/8/5k2/6q1/7K w - - 0 1", -32000),
+        ("fen 8/8/8/8/8/6k1/5q2/7K w - - 0 1", 0),
+        ("startpos moves f2f3 e7e5 g2g4 d8h4", -32000),
+    ]
+
+    def test_no_legal_move(self):
+        for command, score in self.NO_MOVES:
+            base, _, rest = command.partition(" moves ")
+            moves = rest.split()
+            with self.case(position=command):
+                self.assertEqual(REFEREE.legal_moves(base, moves), set())
+                s = self.start()
+                s.send("position " + command)
+                s.send("go depth 3")
+                lines = s.read_until(r"bestmove.*", answer())
+                line = r"info depth %d time \d+ nodes \d+ nps \d+ score cp %d pv "
+                self.assert_lines(lines, [re.compile(line % (d, score)) for d in (1, 2, 3)]
+                                  + ["bestmove 0000"])
+                self.check_search(lines, base, moves)
+                # Unlimited: info lines for depths 1 to 63, then silence.
+                s.send("go")
+                earlier = s.silent_for(1.0)
+                infos, _, _ = self.stop(s, base, moves, earlier)
+                self.assertEqual(len(infos), 63)
+                self.assertTrue(all(i["score"] == score and i["pv"] == [] for i in infos))
+
+    def test_search_leaves_position(self):
+        # Before any position command: the start position.
+        s = self.start()
+        self.search(s, "go depth 3", START)
+        moves = ["e2e4", "e7e5"]
+        s.send(position_command(START, moves))
+        self.search(s, "go depth 4", START, moves)
+        self.search(s, "go depth 4", START, moves)
+        s.send("go infinite")
+        self.stop(s, START, moves, s.silent_for(0.3))
+        s.send("ucinewgame")
+        self.search(s, "go depth 3", START, moves)
+        self.assert_same_legal_moves(s, position_command(START, moves), START, moves)
+
+    def test_limits_do_not_carry_over(self):
+        for first in ["go depth 1", "go nodes 1000", "go movetime 50", "go wtime 100",
+                      "go ponder wtime 100"]:
+            with self.case(first=first):
+                s = self.start()
+                s.send(first)
+                earlier = []
+                if "ponder" in first:
+                    earlier = s.silent_for(0.3)
+                    s.send("ponderhit")
+                self.check_search(earlier + s.read_until(r"bestmove.*", answer()), START)
+                s.send("go")
+                earlier = s.silent_for(1.0)
+                self.stop(s, START, (), earlier)
+
+
+class Result(unittest.TextTestResult):
+    """Prints the transcripts of a failing case."""
+
+    def _transcripts(self, test):
+        if isinstance(test, UciTestCase) and test.sessions:
+            self.stream.writeln("\nTranscript of %s:\n%s" % (test.id(), test.transcripts()))
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self._transcripts(test)
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self._transcripts(test)
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self._transcripts(test)
+
+
+def main():
+    global ARGS, REFEREE
+    ARGS, rest = parse_args(__doc__.splitlines()[0], lambda parser: parser.add_argument(
+        "--text-mode-input", action="store_true",
+        help="the engine's C library turns CR LF into LF (Windows builds)"))
+    REFEREE = Referee(ARGS.stockfish)
+    try:
+        runner = unittest.TextTestRunner(resultclass=Result, verbosity=1)
+        program = unittest.main(argv=[sys.argv[0]] + rest, testRunner=runner, exit=False)
+    finally:
+        REFEREE.close()
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
