@@ -57,9 +57,15 @@ def parse_args(description, extra=None, argv=None):
                         % STOCKFISH_PLACES[0])
     parser.add_argument("--slack", type=float, default=1.0,
                         help="factor for every time limit, for slow hosts (wine, a relay)")
+    parser.add_argument("--skip-if-missing", metavar="PATH",
+                        help="exit with status 77 (skipped) when PATH does not exist, "
+                             "e.g. a dist/ program that was not built")
     if extra:
         extra(parser)
     args, rest = parser.parse_known_args(argv)
+    if args.skip_if_missing and not os.path.exists(args.skip_if_missing):
+        print("SKIP: %s has not been built" % args.skip_if_missing)
+        sys.exit(77)
     args.stockfish = find_stockfish(args.stockfish)
     return args, rest
 
