@@ -10,6 +10,7 @@ Every session ends with end of input and must exit with status 0, and
 every line it printed must be a protocol line. A failing case prints the
 whole transcript of its sessions (> sent, < read, with seconds).
 """
+import contextlib
 import re
 import sys
 import time
@@ -76,6 +77,13 @@ class UciTestCase(unittest.TestCase):
         self.sessions = []
 
     def tearDown(self):
+        problems = self.end_sessions()
+        if problems:
+            self.fail("; ".join(problems))
+
+    def end_sessions(self):
+        """Ends every session still open: end of input, exit status 0, and
+        nothing but protocol lines. Returns what went wrong."""
         problems = []
         for s in self.sessions:
             if isinstance(s, OneShot) or s.proc.stdout.closed:
@@ -91,16 +99,22 @@ class UciTestCase(unittest.TestCase):
             bad = non_protocol_lines(s.lines)
             if bad:
                 problems.append("lines outside the protocol: %r" % bad)
-        if problems:
-            self.fail("; ".join(problems))
+        return problems
 
     def transcripts(self):
         return "\n  ----\n".join(s.transcript_text() for s in self.sessions)
 
+    @contextlib.contextmanager
     def case(self, **params):
-        """A subtest with sessions of its own."""
+        """A subtest with sessions of its own, ended and checked with it."""
         self.sessions = []
-        return self.subTest(**params)
+        with self.subTest(**params):
+            try:
+                yield
+            finally:
+                problems = self.end_sessions()
+            if problems:
+                self.fail("; ".join(problems))
 
     def start(self):
         s = Session(ARGS.engine)
