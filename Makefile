@@ -28,10 +28,14 @@ DIST_BUILDS = linux-x64 linux-x86 win32 win64
 dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	for b in $(DIST_BUILDS); do cmake --build build-dist/$$b -j $(JOBS) || exit 1; done
 	mkdir -p dist
-	cp build-dist/linux-x64/pelimora dist/pelimora-linux-x64
-	cp build-dist/linux-x86/pelimora dist/pelimora-linux-x86
-	cp build-dist/win32/pelimora.exe dist/pelimora-win32.exe
-	cp build-dist/win64/pelimora.exe dist/pelimora-win64.exe
+	$(call publish,build-dist/linux-x64/pelimora,dist/pelimora-linux-x64)
+	$(call publish,build-dist/linux-x86/pelimora,dist/pelimora-linux-x86)
+	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
+	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
+
+# A new program replaces the old one by rename, so that an engine still
+# running from dist/ keeps its file intact.
+publish = cp $(1) $(2).new && mv -f $(2).new $(2)
 
 build-dist/%/CMakeCache.txt:
 	cmake -S . -B build-dist/$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-$*.cmake \
