@@ -113,49 +113,49 @@ typedef struct {
     int space;      /* ' ' */
     int width;
     int precision;  /* -1 when none is given */
-} Spec;
+} Conversion;
 
-static void PutText(Output* out, const char* text, const Spec* spec) {
+static void PutText(Output* out, const char* text, const Conversion* conv) {
     if (!text)
         text = "(null)";
     int n = 0;
-    while (text[n] && (spec->precision < 0 || n < spec->precision))
+    while (text[n] && (conv->precision < 0 || n < conv->precision))
         n++;
-    if (!spec->left)
-        PutRepeated(out, ' ', spec->width - n);
+    if (!conv->left)
+        PutRepeated(out, ' ', conv->width - n);
     for (int i = 0; i < n; i++)
         Put(out, text[i]);
-    if (spec->left)
-        PutRepeated(out, ' ', spec->width - n);
+    if (conv->left)
+        PutRepeated(out, ' ', conv->width - n);
 }
 
 static void PutInteger(Output* out, unsigned long long value, int negative, unsigned base,
-                       int upper, const Spec* spec) {
+                       int upper, const Conversion* conv) {
     const char* digit_chars = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[24];
     int n = 0;
     /* Precision 0 prints the value 0 as no digits at all. */
-    while (value != 0 || (n == 0 && spec->precision != 0)) {
+    while (value != 0 || (n == 0 && conv->precision != 0)) {
         digits[n++] = digit_chars[value % base];
         value /= base;
     }
-    char sign = negative ? '-' : spec->plus ? '+' : spec->space ? ' ' : 0;
-    int zeros = spec->precision > n ? spec->precision - n : 0;
+    char sign = negative ? '-' : conv->plus ? '+' : conv->space ? ' ' : 0;
+    int zeros = conv->precision > n ? conv->precision - n : 0;
     int length = (sign ? 1 : 0) + zeros + n;
     /* The '0' flag pads with zeros after the sign, unless a precision is given. */
-    if (!spec->left && spec->zero && spec->precision < 0) {
-        zeros += spec->width - length;
-        length = spec->width;
+    if (!conv->left && conv->zero && conv->precision < 0) {
+        zeros += conv->width - length;
+        length = conv->width;
     }
-    if (!spec->left)
-        PutRepeated(out, ' ', spec->width - length);
+    if (!conv->left)
+        PutRepeated(out, ' ', conv->width - length);
     if (sign)
         Put(out, sign);
     PutRepeated(out, '0', zeros);
     while (n > 0)
         Put(out, digits[--n]);
-    if (spec->left)
-        PutRepeated(out, ' ', spec->width - length);
+    if (conv->left)
+        PutRepeated(out, ' ', conv->width - length);
 }
 
 /* The length modifiers, as the argument type they announce. */
@@ -212,39 +212,39 @@ static void Format(Output* out, const char* f, va_list* args) {
             continue;
         }
         const char* start = f++;
-        Spec spec = { 0, 0, 0, 0, 0, -1 };
+        Conversion conv = { 0, 0, 0, 0, 0, -1 };
         for (;; f++) {
             if (*f == '-')
-                spec.left = 1;
+                conv.left = 1;
             else if (*f == '0')
-                spec.zero = 1;
+                conv.zero = 1;
             else if (*f == '+')
-                spec.plus = 1;
+                conv.plus = 1;
             else if (*f == ' ')
-                spec.space = 1;
+                conv.space = 1;
             else
                 break;
         }
         if (*f == '*') {
-            spec.width = va_arg(*args, int);
-            if (spec.width < 0)
-                spec.left = 1, spec.width = -spec.width;
+            conv.width = va_arg(*args, int);
+            if (conv.width < 0)
+                conv.left = 1, conv.width = -conv.width;
             f++;
         } else {
             for (; *f >= '0' && *f <= '9'; f++)
-                spec.width = spec.width * 10 + (*f - '0');
+                conv.width = conv.width * 10 + (*f - '0');
         }
         if (*f == '.') {
             f++;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*f == '*') {
-                spec.precision = va_arg(*args, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                conv.precision = va_arg(*args, int);
+                if (conv.precision < 0)
+                    conv.precision = -1;
                 f++;
             } else {
                 for (; *f >= '0' && *f <= '9'; f++)
-                    spec.precision = spec.precision * 10 + (*f - '0');
+                    conv.precision = conv.precision * 10 + (*f - '0');
             }
         }
         int length;
@@ -256,26 +256,26 @@ static void Format(Output* out, const char* f, va_list* args) {
             long long value = SignedArgument(args, length);
             unsigned long long magnitude =
                 value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-            PutInteger(out, magnitude, value < 0, 10, 0, &spec);
+            PutInteger(out, magnitude, value < 0, 10, 0, &conv);
             break;
         }
         case 'u':
-            PutInteger(out, UnsignedArgument(args, length), 0, 10, 0, &spec);
+            PutInteger(out, UnsignedArgument(args, length), 0, 10, 0, &conv);
             break;
         case 'x':
         case 'X':
-            spec.plus = spec.space = 0;
-            PutInteger(out, UnsignedArgument(args, length), 0, 16, *f == 'X', &spec);
+            conv.plus = conv.space = 0;
+            PutInteger(out, UnsignedArgument(args, length), 0, 16, *f == 'X', &conv);
             break;
         case 'c':
-            if (!spec.left)
-                PutRepeated(out, ' ', spec.width - 1);
+            if (!conv.left)
+                PutRepeated(out, ' ', conv.width - 1);
             Put(out, (char)va_arg(*args, int));
-            if (spec.left)
-                PutRepeated(out, ' ', spec.width - 1);
+            if (conv.left)
+                PutRepeated(out, ' ', conv.width - 1);
             break;
         case 's':
-            PutText(out, va_arg(*args, const char*), &spec);
+            PutText(out, va_arg(*args, const char*), &conv);
             break;
         case '%':
             Put(out, '%');
