@@ -255,6 +255,9 @@ TEST_F(BoardTest, LineLookupsMatchRayWalk) {
         ASSERT_EQ(BishopAttacks(sq, occ), bishop);
         ASSERT_EQ(RookAttacks(sq, occ), rook);
         ASSERT_EQ(QueenAttacks(sq, occ), bishop | rook);
+        // The count tables say how many squares each set holds.
+        ASSERT_EQ(BishopAttackCount(sq, occ), __builtin_popcountll(bishop));
+        ASSERT_EQ(RookAttackCount(sq, occ), __builtin_popcountll(rook));
     }
 }
 

@@ -255,6 +255,43 @@ TEST(StaticEval, ColourMirrorScoresTheSame) {
     EXPECT_GT(positions, 4000);
 }
 
+// The terms by their plain definitions: one attack set and one mask per
+// piece. The evaluation's own forms (count tables, whole-set pawn spans)
+// must give the same numbers.
+int MobilityByDefinition(const Position& pos, int color) {
+    Bitboard occ = Occupied(pos);
+    const int weight[6] = { 0, 0, 4, 2, 1, 0 };
+    int score = 0;
+    for (int type = BISHOP; type <= QUEEN; type++)
+        for (Bitboard b = PiecesOf(pos, color, type); b; b &= b - 1)
+            score += weight[type] * PopCount(PieceAttacks(type, FirstOne(b), occ));
+    return score;
+}
+
+int PassedPawnsByDefinition(const Position& pos, int color) {
+    static const int bonus[2][8] = { { 0, 30, 40, 50, 60, 70, 80, 0 },
+                                     { 0, 80, 70, 60, 50, 40, 30, 0 } };
+    int score = 0;
+    for (Bitboard b = PiecesOf(pos, color, PAWN); b; b &= b - 1) {
+        int sq = FirstOne(b);
+        if (!(passed_mask[color][sq] & PiecesOf(pos, color ^ 1, PAWN)))
+            score += bonus[color][sq >> 3];
+    }
+    return score;
+}
+
+TEST(StaticEval, TermsMatchTheirDefinitionsOverRandomGames) {
+    int with_passed = 0;
+    ForEachRandomPosition(11, 40, 200, [&](const Position& pos) {
+        for (int c = WHITE; c <= BLACK; c++) {
+            ASSERT_EQ(Mobility(pos, c), MobilityByDefinition(pos, c)) << ToFen(pos);
+            ASSERT_EQ(PassedPawns(pos, c), PassedPawnsByDefinition(pos, c)) << ToFen(pos);
+            with_passed += PassedPawns(pos, c) != 0;
+        }
+    });
+    EXPECT_GT(with_passed, 1000);
+}
+
 TEST(StaticEval, OtherSideToMoveNegatesAndNothingIsWritten) {
     ForEachRandomPosition(9, 10, 160, [&](const Position& pos) {
         Position copy = pos;

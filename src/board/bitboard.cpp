@@ -18,6 +18,10 @@ Bitboard rank_attacks[64][64];
 Bitboard file_attacks[64][64];
 Bitboard diag_attacks[64][64];
 Bitboard anti_attacks[64][64];
+uint8_t rank_attack_count[64][64];
+uint8_t file_attack_count[64][64];
+uint8_t diag_attack_count[64][64];
+uint8_t anti_attack_count[64][64];
 Bitboard pawn_attacks[2][64];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
@@ -57,6 +61,8 @@ static void InitDiagonalMasks() {
 // for the file table, by file for the others.
 static void InitLineTables() {
     Bitboard (*tables[4])[64] = { rank_attacks, file_attacks, diag_attacks, anti_attacks };
+    uint8_t (*counts[4])[64] = { rank_attack_count, file_attack_count, diag_attack_count,
+                                 anti_attack_count };
     for (int kind = 0; kind < 4; kind++) {
         for (int sq = 0; sq < 64; sq++) {
             for (int o = 0; o < 64; o++) {
@@ -72,6 +78,7 @@ static void InitLineTables() {
                     }
                 }
                 tables[kind][sq][o] = attacks;
+                counts[kind][sq][o] = (uint8_t)PopCount(attacks);
             }
         }
     }

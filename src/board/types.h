@@ -92,6 +92,9 @@ struct UndoInfo {
     Key key;
 };
 
+const Bitboard FILE_A = 0x0101010101010101ULL;
+const Bitboard FILE_H = 0x8080808080808080ULL;
+
 inline Bitboard SquareBB(int sq) { return 1ULL << sq; }
 inline Bitboard Occupied(const Position& pos) {
     return pos.color_bb[WHITE] | pos.color_bb[BLACK];

@@ -18,25 +18,47 @@ static const int KING_TERM_FACTOR = -2;
 
 int Mobility(const Position& pos, int color) {
     Bitboard occ = Occupied(pos);
+    Bitboard queens = PiecesOf(pos, color, QUEEN);
     int score = 0;
-    // Squares of the colour's own pieces count as well.
+    // Squares of the colour's own pieces count as well. A queen counts the
+    // squares of a bishop and a rook on its square, at weight 1.
     for (Bitboard b = PiecesOf(pos, color, BISHOP); b; b &= b - 1)
-        score += BISHOP_MOBILITY * PopCount(BishopAttacks(FirstOne(b), occ));
+        score += BISHOP_MOBILITY * BishopAttackCount(FirstOne(b), occ);
     for (Bitboard b = PiecesOf(pos, color, ROOK); b; b &= b - 1)
-        score += ROOK_MOBILITY * PopCount(RookAttacks(FirstOne(b), occ));
-    for (Bitboard b = PiecesOf(pos, color, QUEEN); b; b &= b - 1)
-        score += QUEEN_MOBILITY * PopCount(QueenAttacks(FirstOne(b), occ));
+        score += ROOK_MOBILITY * RookAttackCount(FirstOne(b), occ);
+    for (Bitboard b = queens; b; b &= b - 1) {
+        int sq = FirstOne(b);
+        score += QUEEN_MOBILITY * (BishopAttackCount(sq, occ) + RookAttackCount(sq, occ));
+    }
     return score;
 }
 
+// Every square strictly behind a pawn of the set, as seen from the side
+// that moves up the board (white), on its own and the neighbouring files.
+static Bitboard SpanBelow(Bitboard pawns) {
+    Bitboard s = pawns >> 8;
+    s |= s >> 8;
+    s |= s >> 16;
+    s |= s >> 32;
+    return s | ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
+}
+
+static Bitboard SpanAbove(Bitboard pawns) {
+    Bitboard s = pawns << 8;
+    s |= s << 8;
+    s |= s << 16;
+    s |= s << 32;
+    return s | ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
+}
+
+// A pawn is passed when no enemy pawn stands on its passed_mask: exactly
+// when it lies outside the span that the enemy pawns cast toward it.
 int PassedPawns(const Position& pos, int color) {
-    Bitboard enemy_pawns = PiecesOf(pos, color ^ 1, PAWN);
+    Bitboard own = PiecesOf(pos, color, PAWN), enemy = PiecesOf(pos, color ^ 1, PAWN);
+    Bitboard passed = own & ~(color == WHITE ? SpanBelow(enemy) : SpanAbove(enemy));
     int score = 0;
-    for (Bitboard b = PiecesOf(pos, color, PAWN); b; b &= b - 1) {
-        int sq = FirstOne(b);
-        if (!(passed_mask[color][sq] & enemy_pawns))
-            score += passed_bonus[color][sq >> 3];
-    }
+    for (; passed; passed &= passed - 1)
+        score += passed_bonus[color][FirstOne(passed) >> 3];
     return score;
 }
 

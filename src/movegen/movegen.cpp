@@ -6,8 +6,6 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 
-static const Bitboard FILE_A = 0x0101010101010101ULL;
-static const Bitboard FILE_H = 0x8080808080808080ULL;
 static const Bitboard RANK_2 = 0x000000000000FF00ULL;
 static const Bitboard RANK_7 = 0x00FF000000000000ULL;
 
