@@ -25,6 +25,8 @@ uint8_t anti_attack_count[64][64];
 Bitboard pawn_attacks[2][64];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
+Bitboard bishop_rays[64];
+Bitboard rook_rays[64];
 Bitboard passed_mask[2][64];
 int pst[6][64];
 int castle_mask[64];
@@ -158,9 +160,18 @@ static void InitHashKeys() {
         zob_ep[i] = state = state * 1103515245ULL + 12345ULL;
 }
 
+// What a bishop and a rook on the square reach on an empty board.
+static void InitRays() {
+    for (int sq = 0; sq < 64; sq++) {
+        bishop_rays[sq] = BishopAttacks(sq, 0);
+        rook_rays[sq] = RookAttacks(sq, 0);
+    }
+}
+
 void InitTables() {
     InitDiagonalMasks();
     InitLineTables();
+    InitRays();
     InitStepTables();
     InitPassedMasks();
     InitPieceSquareTable();

@@ -21,6 +21,8 @@ extern uint8_t anti_attack_count[64][64];
 extern Bitboard pawn_attacks[2][64];
 extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
+extern Bitboard bishop_rays[64];
+extern Bitboard rook_rays[64];
 extern Bitboard passed_mask[2][64];
 extern int pst[6][64];
 extern int castle_mask[64];

@@ -63,9 +63,10 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     Move child_pv[PV_SIZE];
     UndoInfo undo;
     int us = pos.side;
+    int in_check = InCheck(pos, us);
 
     // 7. Null move, with no verification search
-    if (beta < INF_SCORE && null_ok && !InCheck(pos, us) && HasPieces(pos)) {
+    if (beta < INF_SCORE && null_ok && !in_check && HasPieces(pos)) {
         MakeNullMove(pos, undo);
         int v = -AlphaBeta(pos, ply + 1, -beta, -beta + 1, depth - NULL_MOVE_REDUCTION, child_pv, 0);
         UnmakeNullMove(pos, undo);
@@ -83,14 +84,14 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
     for (Move m; (m = PickNext(pos, picker, ply)) != 0;) {
         MakeMove(pos, m, undo);
-        if (IsAttacked(pos, pos.king_square[us], us ^ 1)) {
+        if (LeavesKingAttacked(pos, m, us, in_check)) {
             UnmakeMove(pos, m, undo);
             continue;
         }
 
         // Check extension, else a reduction for late quiet moves
         int e = 0;
-        if (IsAttacked(pos, pos.king_square[us ^ 1], us))
+        if (GivesCheck(pos, m, us))
             e = 1;
         else if (legal >= LMR_MIN_LEGAL && depth >= LMR_MIN_DEPTH && picker.stage == STAGE_QUIETS)
             e = -1;
@@ -119,7 +120,7 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
 
     // 9. No legal move: mate or stalemate
     if (legal == 0)
-        return InCheck(pos, us) ? ply - MATE_SCORE : 0;
+        return in_check ? ply - MATE_SCORE : 0;
 
     // 10. Store the result
     if (alpha > orig_alpha) {

@@ -41,12 +41,15 @@ int QSearch(Position& pos, int ply, int alpha, int beta, Move* pv) {
     Move child_pv[PV_SIZE];
     UndoInfo undo;
     int us = pos.side;
+    int in_check = -1;  // looked at before the first capture is made
     for (Move* next = moves; next < end;) {
         Move m = SelectBest(moves, scores, next, end);
         if (IsBadCapture(pos, m))
             continue;
+        if (in_check < 0)
+            in_check = InCheck(pos, us);
         MakeMove(pos, m, undo);
-        if (IsAttacked(pos, pos.king_square[us], us ^ 1)) {
+        if (LeavesKingAttacked(pos, m, us, in_check)) {
             UnmakeMove(pos, m, undo);
             continue;
         }
