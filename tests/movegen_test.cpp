@@ -321,6 +321,39 @@ void CheckEveryMoveValue(const Position& pos) {
     }
 }
 
+// The search's two tests after a move, against IsAttacked of the king they
+// name: every generated move of every position of long random games, so
+// pins, discovered checks, checks by promotion, castling and en passant
+// all come up.
+TEST(Families, AfterMoveTestsAgreeWithIsAttacked) {
+    int illegal = 0, checks = 0, discovered = 0;
+    ForEachRandomPosition(31, 40, 300, [&](const Position& start) {
+        Position pos = start;
+        int us = pos.side, them = us ^ 1;
+        int in_check = InCheck(pos, us);
+        for (Move m : AllMoves(pos)) {
+            UndoInfo undo;
+            MakeMove(pos, m, undo);
+            int attacked = IsAttacked(pos, pos.king_square[us], them);
+            ASSERT_EQ(LeavesKingAttacked(pos, m, us, in_check), attacked) << Text(m);
+            if (!attacked) {
+                int check = IsAttacked(pos, pos.king_square[them], us);
+                ASSERT_EQ(GivesCheck(pos, m, us), check) << Text(m);
+                checks += check;
+                int to = MoveTo(m), type = pos.board[to] >> 1;
+                Bitboard reach = type == PAWN ? pawn_attacks[us][to]
+                                              : PieceAttacks(type, to, Occupied(pos));
+                discovered += check && !(reach & SquareBB(pos.king_square[them]));
+            }
+            illegal += attacked;
+            UnmakeMove(pos, m, undo);
+        }
+    });
+    EXPECT_GT(illegal, 1000);
+    EXPECT_GT(checks, 1000);
+    EXPECT_GT(discovered, 50);
+}
+
 TEST(Families, IsPlayableAgreesWithTheGeneratorsForEveryMoveValue) {
     const char* const fixed[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
