@@ -4,10 +4,11 @@
 
 #include "board/bitboard.h"
 
-// Toggle a piece of colour and type on sq in both bitboard sets.
-static void ToggleBits(Position& pos, int color, int type, int sq) {
-    pos.color_bb[color] ^= SquareBB(sq);
-    pos.type_bb[type] ^= SquareBB(sq);
+// Toggle the squares of bb for a piece of colour and type in both
+// bitboard sets.
+static void ToggleBits(Position& pos, int color, int type, Bitboard bb) {
+    pos.color_bb[color] ^= bb;
+    pos.type_bb[type] ^= bb;
 }
 
 // The rook's squares of a castling move: king-side from from + 3 to to - 1,
@@ -42,10 +43,12 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
     else
         pos.rule50 = 0;
 
-    // 4. Castling rights
-    int rights = pos.castle_flags & castle_mask[from] & castle_mask[to];
-    pos.key ^= zob_castle[pos.castle_flags] ^ zob_castle[rights];
-    pos.castle_flags = rights;
+    // 4. Castling rights (once they are gone, there is nothing to update)
+    if (pos.castle_flags) {
+        int rights = pos.castle_flags & castle_mask[from] & castle_mask[to];
+        pos.key ^= zob_castle[pos.castle_flags] ^ zob_castle[rights];
+        pos.castle_flags = rights;
+    }
 
     // 5. En passant
     if (pos.ep_square != NO_SQUARE) {
@@ -57,8 +60,7 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
     pos.board[from] = EMPTY;
     pos.board[to] = piece;
     pos.key ^= zob_piece[piece][from] ^ zob_piece[piece][to];
-    ToggleBits(pos, us, p, from);
-    ToggleBits(pos, us, p, to);
+    ToggleBits(pos, us, p, SquareBB(from) | SquareBB(to));
     pos.psq_score[us] += pst[p][to] - pst[p][from];
     if (p == KING)
         pos.king_square[us] = to;
@@ -66,7 +68,7 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
     // 7. Ordinary capture, promotions that capture included
     if (v != NO_PIECE) {
         pos.key ^= zob_piece[v * 2 + them][to];
-        ToggleBits(pos, them, v, to);
+        ToggleBits(pos, them, v, SquareBB(to));
         pos.material[them] -= piece_value[v];
         pos.psq_score[them] -= pst[v][to];
     }
@@ -81,8 +83,7 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
         pos.board[rook_from] = EMPTY;
         pos.board[rook_to] = rook;
         pos.key ^= zob_piece[rook][rook_from] ^ zob_piece[rook][rook_to];
-        ToggleBits(pos, us, ROOK, rook_from);
-        ToggleBits(pos, us, ROOK, rook_to);
+        ToggleBits(pos, us, ROOK, SquareBB(rook_from) | SquareBB(rook_to));
         pos.psq_score[us] += pst[ROOK][rook_to] - pst[ROOK][rook_from];
         break;
     }
@@ -90,7 +91,7 @@ void MakeMove(Position& pos, Move move, UndoInfo& undo) {
         int c = to ^ 8;
         pos.board[c] = EMPTY;
         pos.key ^= zob_piece[them][c];
-        ToggleBits(pos, them, PAWN, c);
+        ToggleBits(pos, them, PAWN, SquareBB(c));
         pos.material[them] -= piece_value[PAWN];
         pos.psq_score[them] -= pst[PAWN][c];
         break;
@@ -136,8 +137,7 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
     int p = pos.board[to] >> 1;
     pos.board[from] = p * 2 + us;
     pos.board[to] = EMPTY;
-    ToggleBits(pos, us, p, from);
-    ToggleBits(pos, us, p, to);
+    ToggleBits(pos, us, p, SquareBB(from) | SquareBB(to));
     pos.psq_score[us] += pst[p][from] - pst[p][to];
     if (p == KING)
         pos.king_square[us] = from;
@@ -146,7 +146,7 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
     int v = undo.captured;
     if (v != NO_PIECE) {
         pos.board[to] = v * 2 + them;
-        ToggleBits(pos, them, v, to);
+        ToggleBits(pos, them, v, SquareBB(to));
         pos.material[them] += piece_value[v];
         pos.psq_score[them] += pst[v][to];
     }
@@ -161,15 +161,14 @@ void UnmakeMove(Position& pos, Move move, const UndoInfo& undo) {
         CastleRookSquares(from, to, rook_from, rook_to);
         pos.board[rook_to] = EMPTY;
         pos.board[rook_from] = ROOK * 2 + us;
-        ToggleBits(pos, us, ROOK, rook_to);
-        ToggleBits(pos, us, ROOK, rook_from);
+        ToggleBits(pos, us, ROOK, SquareBB(rook_from) | SquareBB(rook_to));
         pos.psq_score[us] += pst[ROOK][rook_from] - pst[ROOK][rook_to];
         break;
     }
     case MOVE_EP: {
         int c = to ^ 8;
         pos.board[c] = them;
-        ToggleBits(pos, them, PAWN, c);
+        ToggleBits(pos, them, PAWN, SquareBB(c));
         pos.material[them] += piece_value[PAWN];
         pos.psq_score[them] += pst[PAWN][c];
         break;

@@ -59,20 +59,32 @@ static Move* AddPromotions(Move* list, Bitboard targets, int delta) {
     return list;
 }
 
-// Moves of every knight, bishop, rook and queen to the squares of `mask`.
-static Move* AddPieceFamily(const Position& pos, Move* list, const Move* start, Bitboard mask) {
+// Moves of every piece of one type to the squares of `mask`. A slider
+// whose rays on an empty board miss the mask has no move there.
+template <int TYPE>
+static Move* AddPieces(const Position& pos, Move* list, const Move* start, Bitboard mask) {
     Bitboard occ = Occupied(pos);
-    for (int type = KNIGHT; type <= QUEEN; type++) {
-        Bitboard pieces = PiecesOf(pos, pos.side, type);
-        while (pieces) {
-            if (IsFull(list, start))
-                return list;
-            int from = FirstOne(pieces);
-            list = AddPieceMoves(list, from, PieceAttacks(type, from, occ) & mask);
-            pieces &= pieces - 1;
-        }
+    for (Bitboard pieces = PiecesOf(pos, pos.side, TYPE); pieces; pieces &= pieces - 1) {
+        if (IsFull(list, start))
+            return list;
+        int from = FirstOne(pieces);
+        if (TYPE == BISHOP && !(bishop_rays[from] & mask))
+            continue;
+        if (TYPE == ROOK && !(rook_rays[from] & mask))
+            continue;
+        if (TYPE == QUEEN && !((bishop_rays[from] | rook_rays[from]) & mask))
+            continue;
+        list = AddPieceMoves(list, from, PieceAttacks(TYPE, from, occ) & mask);
     }
     return list;
+}
+
+// Moves of every knight, bishop, rook and queen to the squares of `mask`.
+static Move* AddPieceFamily(const Position& pos, Move* list, const Move* start, Bitboard mask) {
+    list = AddPieces<KNIGHT>(pos, list, start, mask);
+    list = AddPieces<BISHOP>(pos, list, start, mask);
+    list = AddPieces<ROOK>(pos, list, start, mask);
+    return AddPieces<QUEEN>(pos, list, start, mask);
 }
 
 Move* GenCaptures(const Position& pos, Move* list) {
