@@ -331,11 +331,12 @@ TEST(Families, AfterMoveTestsAgreeWithIsAttacked) {
         Position pos = start;
         int us = pos.side, them = us ^ 1;
         int in_check = InCheck(pos, us);
+        Bitboard pin_lines = PinLines(pos, us);
         for (Move m : AllMoves(pos)) {
             UndoInfo undo;
             MakeMove(pos, m, undo);
             int attacked = IsAttacked(pos, pos.king_square[us], them);
-            ASSERT_EQ(LeavesKingAttacked(pos, m, us, in_check), attacked) << Text(m);
+            ASSERT_EQ(LeavesKingAttacked(pos, m, us, in_check, pin_lines), attacked) << Text(m);
             if (!attacked) {
                 int check = IsAttacked(pos, pos.king_square[them], us);
                 ASSERT_EQ(GivesCheck(pos, m, us), check) << Text(m);

@@ -272,6 +272,24 @@ TEST(PerftTool, DivideListsRootMovesInGenerationOrder) {
     EXPECT_EQ(run.out.back(), '\n');
 }
 
+// The tool counts its last ply without making the moves that cannot expose
+// the king: every standard position, and its colour-swapped twin, at the
+// depths above must give the published totals.
+TEST(PerftTool, CountsTheStandardPositions) {
+    for (const PerftCase& c : kCases) {
+        for (const std::string& fen : { std::string(c.fen), MirrorFen(c.fen) }) {
+            for (size_t d = 1; d <= c.counts.size(); d++) {
+                ToolRun run = RunTool(std::to_string(d) + " '" + fen + "'");
+                ASSERT_EQ(run.status, 0) << run.err;
+                std::vector<std::string> lines = Lines(run.out);
+                ASSERT_FALSE(lines.empty()) << fen;
+                EXPECT_EQ(lines.back(), "Nodes searched: " + std::to_string(c.counts[d - 1]))
+                    << fen << " depth " << d;
+            }
+        }
+    }
+}
+
 TEST(PerftTool, FenMayComeAsSeveralWords) {
     ToolRun run = RunTool(std::string("2 ") + ENDGAME);
     ASSERT_EQ(run.status, 0) << run.err;

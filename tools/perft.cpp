@@ -11,18 +11,24 @@
 #include "movegen/movegen.h"
 #include "uci/movetext.h"
 
+// The last ply is counted without making the moves that cannot expose the
+// king; the others are made and tested, as everywhere in the engine.
 static int64_t Perft(Position& pos, int depth) {
-    if (depth == 0)
-        return 1;
     Move list[2 * MOVE_LIST_SIZE];
     Move* end = GenQuiets(pos, GenCaptures(pos, list));
-    int us = pos.side;
+    int us = pos.side, king = pos.king_square[us];
+    int in_check = InCheck(pos, us);
+    Bitboard pin_lines = PinLines(pos, us);
     int64_t nodes = 0;
     for (Move* m = list; m < end; m++) {
+        if (depth == 1 && KeepsKingSafe(king, *m, in_check, pin_lines)) {
+            nodes++;
+            continue;
+        }
         UndoInfo undo;
         MakeMove(pos, *m, undo);
-        if (!InCheck(pos, us))
-            nodes += Perft(pos, depth - 1);
+        if (!LeavesKingAttacked(pos, *m, us, in_check, pin_lines))
+            nodes += depth == 1 ? 1 : Perft(pos, depth - 1);
         UnmakeMove(pos, *m, undo);
     }
     return nodes;
@@ -59,7 +65,7 @@ int main(int argc, char** argv) {
         UndoInfo undo;
         MakeMove(pos, *m, undo);
         if (!InCheck(pos, us)) {
-            int64_t nodes = Perft(pos, depth - 1);
+            int64_t nodes = depth == 1 ? 1 : Perft(pos, depth - 1);
             char text[MOVE_TEXT_SIZE];
             MoveToText(*m, text);
             printf("%s: %lld\n", text, (long long)nodes);

@@ -22,12 +22,10 @@ int IsAttacked(const Position& pos, int sq, int by) {
     return 0;
 }
 
-// The king was safe before a move that was not its own: a piece that left
-// a square off the king's rays cannot have opened a line to it.
-int LeavesKingAttacked(const Position& pos, Move move, int us, int was_in_check) {
+int LeavesKingAttacked(const Position& pos, Move move, int us, int was_in_check,
+                       Bitboard pin_lines) {
     int king = pos.king_square[us];
-    if (!was_in_check && MoveTo(move) != king && MoveKindOf(move) != MOVE_EP
-        && !((bishop_rays[king] | rook_rays[king]) & SquareBB(MoveFrom(move))))
+    if (KeepsKingSafe(king, move, was_in_check, pin_lines))
         return 0;
     return IsAttacked(pos, king, us ^ 1);
 }

@@ -64,6 +64,7 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     UndoInfo undo;
     int us = pos.side;
     int in_check = InCheck(pos, us);
+    Bitboard pin_lines = PinLines(pos, us);
 
     // 7. Null move, with no verification search
     if (beta < INF_SCORE && null_ok && !in_check && HasPieces(pos)) {
@@ -84,7 +85,7 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
     for (Move m; (m = PickNext(pos, picker, ply)) != 0;) {
         MakeMove(pos, m, undo);
-        if (LeavesKingAttacked(pos, m, us, in_check)) {
+        if (LeavesKingAttacked(pos, m, us, in_check, pin_lines)) {
             UnmakeMove(pos, m, undo);
             continue;
         }

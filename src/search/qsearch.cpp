@@ -42,14 +42,17 @@ int QSearch(Position& pos, int ply, int alpha, int beta, Move* pv) {
     UndoInfo undo;
     int us = pos.side;
     int in_check = -1;  // looked at before the first capture is made
+    Bitboard pin_lines = 0;
     for (Move* next = moves; next < end;) {
         Move m = SelectBest(moves, scores, next, end);
         if (IsBadCapture(pos, m))
             continue;
-        if (in_check < 0)
+        if (in_check < 0) {
             in_check = InCheck(pos, us);
+            pin_lines = PinLines(pos, us);
+        }
         MakeMove(pos, m, undo);
-        if (LeavesKingAttacked(pos, m, us, in_check)) {
+        if (LeavesKingAttacked(pos, m, us, in_check, pin_lines)) {
             UnmakeMove(pos, m, undo);
             continue;
         }
