@@ -324,10 +324,10 @@ void CheckEveryMoveValue(const Position& pos) {
 // The search's two tests after a move, against IsAttacked of the king they
 // name: every generated move of every position of long random games, so
 // pins, discovered checks, checks by promotion, castling and en passant
-// all come up.
+// all come up, and of positions that only a FEN can set up.
 TEST(Families, AfterMoveTestsAgreeWithIsAttacked) {
     int illegal = 0, checks = 0, discovered = 0;
-    ForEachRandomPosition(31, 40, 300, [&](const Position& start) {
+    auto check_every_move = [&](const Position& start) {
         Position pos = start;
         int us = pos.side, them = us ^ 1;
         int in_check = InCheck(pos, us);
@@ -349,7 +349,16 @@ TEST(Families, AfterMoveTestsAgreeWithIsAttacked) {
             illegal += attacked;
             UnmakeMove(pos, m, undo);
         }
-    });
+    };
+    ForEachRandomPosition(31, 40, 300, check_every_move);
+    // exd6 en passant opens the a2-g8 diagonal to the white king through
+    // d5, a square off every line of the capturing pawn; in the second, it
+    // discovers the rook on h5 against the black king.
+    for (const char* fen : { "7k/5b2/8/3pP3/8/8/K7/8 w - d6", "8/8/8/2kpP2R/8/8/8/4K3 w - d6" }) {
+        check_every_move(Load(fen));
+        if (HasFatalFailure())
+            return;
+    }
     EXPECT_GT(illegal, 1000);
     EXPECT_GT(checks, 1000);
     EXPECT_GT(discovered, 50);
