@@ -27,9 +27,12 @@ void ScoreQuiets(const Position& pos, const Move* list, const Move* end, int* sc
         *scores = history[pos.board[MoveFrom(*m)]][MoveTo(*m)];
 }
 
-Move SelectBest(Move* list, int* scores, Move*& next, Move* end) {
+Move SelectBest(Move* list, int* scores, Move*& next, Move* end, Move*& sorted) {
     int first = (int)(next - list);
-    for (int j = (int)(end - list) - 1; j > first; j--) {
+    // Behind `sorted` no pair can swap, so the pass starts there.
+    int start = (int)((sorted < end ? sorted : end - 1) - list);
+    int highest_swap = -1;
+    for (int j = start; j > first; j--) {
         if (scores[j - 1] < scores[j]) {
             Move m = list[j - 1];
             list[j - 1] = list[j];
@@ -37,8 +40,13 @@ Move SelectBest(Move* list, int* scores, Move*& next, Move* end) {
             int s = scores[j - 1];
             scores[j - 1] = scores[j];
             scores[j] = s;
+            if (highest_swap < 0)
+                highest_swap = j;
         }
     }
+    // The pairs the pass left alone are in order: all of them when it
+    // swapped nothing, else those behind its first swap.
+    sorted = highest_swap < 0 ? next + 1 : list + highest_swap + 1;
     return *next++;
 }
 
@@ -59,12 +67,13 @@ Move PickNext(const Position& pos, MovePicker& picker, int ply) {
         picker.last = GenCaptures(pos, picker.moves);
         ScoreCaptures(pos, picker.moves, picker.last, picker.scores);
         picker.next = picker.moves;
+        picker.sorted = picker.last;
         picker.bad_end = picker.bad;
         picker.stage = STAGE_CAPTURES;
         // fall through
     case STAGE_CAPTURES:
         while (picker.next < picker.last) {
-            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last);
+            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last, picker.sorted);
             if (m == picker.hash_move)
                 continue;
             if (!IsBadCapture(pos, m))
@@ -88,11 +97,12 @@ Move PickNext(const Position& pos, MovePicker& picker, int ply) {
         picker.last = GenQuiets(pos, picker.moves);
         ScoreQuiets(pos, picker.moves, picker.last, picker.scores);
         picker.next = picker.moves;
+        picker.sorted = picker.last;
         picker.stage = STAGE_QUIETS;
         // fall through
     case STAGE_QUIETS:
         while (picker.next < picker.last) {
-            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last);
+            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last, picker.sorted);
             if (m != picker.hash_move && m != killers[ply][0] && m != killers[ply][1])
                 return m;
         }

@@ -22,6 +22,7 @@ struct MovePicker {
     Move hash_move;
     Move* next;
     Move* last;
+    Move* sorted;  // moves[sorted .. last) are in score order
     Move moves[MOVE_LIST_SIZE];
     int scores[MOVE_LIST_SIZE];
     Move* bad_end;
@@ -45,5 +46,7 @@ void ScoreQuiets(const Position& pos, const Move* list, const Move* end, int* sc
 
 // Brings the best-scored entry of next .. end - 1 to next by one backward
 // bubble pass (strict comparison, so ties keep generation order), returns it
-// and advances next.
-Move SelectBest(Move* list, int* scores, Move*& next, Move* end);
+// and advances next. The entries from `sorted` to end are known to be in
+// order already (sorted is end when nothing is known); the pass skips them
+// and moves `sorted` to where the order it leaves behind begins.
+Move SelectBest(Move* list, int* scores, Move*& next, Move* end, Move*& sorted);

@@ -43,8 +43,8 @@ int QSearch(Position& pos, int ply, int alpha, int beta, Move* pv) {
     int us = pos.side;
     int in_check = -1;  // looked at before the first capture is made
     Bitboard pin_lines = 0;
-    for (Move* next = moves; next < end;) {
-        Move m = SelectBest(moves, scores, next, end);
+    for (Move *next = moves, *sorted = end; next < end;) {
+        Move m = SelectBest(moves, scores, next, end, sorted);
         if (IsBadCapture(pos, m))
             continue;
         if (in_check < 0) {
