@@ -5,3 +5,6 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -static")
+# Its programs run on the x86-64 machines that build it, so the build can
+# profile them.
+set(PELIMORA_RUNS_ON_HOST ON)

@@ -261,6 +261,25 @@ TEST_F(BoardTest, LineLookupsMatchRayWalk) {
     }
 }
 
+// The 32-bit programs gather the line indices from the two halves of the
+// board; on every square and sparse to dense boards they must be the ones
+// the 64-bit forms compute.
+TEST_F(BoardTest, IndicesByHalvesMatchTheWideForms) {
+    std::mt19937_64 rng(77);
+    for (int sq = 0; sq < 64; sq++) {
+        for (int i = 0; i < 3000; i++) {
+            Bitboard occ = i % 3 == 0 ? rng() & rng() & rng() : i % 3 == 1 ? rng() : rng() | rng();
+            Bitboard file = (occ >> (sq & 7)) & FILE_A;
+            ASSERT_EQ(RankIndexByHalves(sq, occ), (int)((occ >> ((sq & 56) | 1)) & 63)) << sq;
+            ASSERT_EQ(FileIndexByHalves(sq, occ), (int)((file * 0x0204081020408000ULL) >> 58)) << sq;
+            ASSERT_EQ(DiagonalIndexByHalves(occ & diag_mask[sq]),
+                      (int)(((occ & diag_mask[sq]) * 0x0202020202020202ULL) >> 58)) << sq;
+            ASSERT_EQ(DiagonalIndexByHalves(occ & anti_mask[sq]),
+                      (int)(((occ & anti_mask[sq]) * 0x0202020202020202ULL) >> 58)) << sq;
+        }
+    }
+}
+
 TEST_F(BoardTest, StepAndPassedTables) {
     for (int sq = 0; sq < 64; sq++) {
         int f = sq & 7, r = sq >> 3;

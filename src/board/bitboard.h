@@ -3,6 +3,10 @@
 
 #include "board/types.h"
 
+// True where the processor has 64-bit registers. The 32-bit programs do
+// some of the 64-bit bitboard work in two halves instead.
+const bool WIDE_WORDS = sizeof(void*) >= 8;
+
 // Constant tables
 extern const int lsb_index[64];
 extern const int piece_value[7];
@@ -39,7 +43,11 @@ void InitTables();
 // lsb_index.
 inline int FirstOne(Bitboard bb) {
 #if defined(__GNUC__)
-    return __builtin_ctzll(bb);
+    if (WIDE_WORDS)
+        return __builtin_ctzll(bb);
+    // Two 32-bit scans, where the 64-bit one would be a library call.
+    uint32_t low = (uint32_t)bb;
+    return low ? __builtin_ctz(low) : 32 + __builtin_ctz((uint32_t)(bb >> 32));
 #else
     return lsb_index[((bb & (0 - bb)) * 0x218A392CD3D5DBFULL) >> 58];
 #endif
@@ -56,17 +64,48 @@ inline int PopCount(Bitboard x) {
 // Line lookups: the six inner squares of the line are gathered into a 6-bit
 // index by a shift (rank) or a multiply and shift (file and diagonals). The
 // same index reads the attack set and its number of squares.
+//
+// The 32-bit programs gather the same index from the two 32-bit halves of
+// the board (ranks 1-4 and 5-8), which saves them the 64-bit multiply and
+// shifts; the ...ByHalves forms are exact equivalents.
+inline uint32_t LowHalf(Bitboard bb) { return (uint32_t)bb; }
+inline uint32_t HighHalf(Bitboard bb) { return (uint32_t)(bb >> 32); }
+
+inline int RankIndexByHalves(int sq, Bitboard occ) {
+    return (int)(((sq < 32 ? LowHalf(occ) : HighHalf(occ)) >> ((sq & 24) | 1)) & 63);
+}
+// The file's squares in each half go to bit 0 of their rank's byte; one
+// multiply per half moves ranks 2-4 and 5-7 to the top bits.
+inline int FileIndexByHalves(int sq, Bitboard occ) {
+    uint32_t low = (LowHalf(occ) >> (sq & 7)) & 0x01010101U;
+    uint32_t high = (HighHalf(occ) >> (sq & 7)) & 0x01010101U;
+    return (int)(((low * 0x00040810U) >> 26) | ((high * 0x20408000U) >> 26));
+}
+// A diagonal has one square per file, so its two halves fold into one
+// word without overlapping.
+inline int DiagonalIndexByHalves(Bitboard line) {
+    return (int)(((LowHalf(line) | HighHalf(line)) * 0x02020202U) >> 26);
+}
+
 inline int RankIndex(int sq, Bitboard occ) {
+    if (!WIDE_WORDS)
+        return RankIndexByHalves(sq, occ);
     return (int)((occ >> ((sq & 56) | 1)) & 63);
 }
 inline int FileIndex(int sq, Bitboard occ) {
+    if (!WIDE_WORDS)
+        return FileIndexByHalves(sq, occ);
     Bitboard line = (occ >> (sq & 7)) & 0x0101010101010101ULL;
     return (int)((line * 0x0204081020408000ULL) >> 58);
 }
 inline int DiagIndex(int sq, Bitboard occ) {
+    if (!WIDE_WORDS)
+        return DiagonalIndexByHalves(occ & diag_mask[sq]);
     return (int)(((occ & diag_mask[sq]) * 0x0202020202020202ULL) >> 58);
 }
 inline int AntiIndex(int sq, Bitboard occ) {
+    if (!WIDE_WORDS)
+        return DiagonalIndexByHalves(occ & anti_mask[sq]);
     return (int)(((occ & anti_mask[sq]) * 0x0202020202020202ULL) >> 58);
 }
 
