@@ -32,17 +32,16 @@ Move SelectBest(Move* list, int* scores, Move*& next, Move* end, Move*& sorted) 
     // Behind `sorted` no pair can swap, so the pass starts there.
     int start = (int)((sorted < end ? sorted : end - 1) - list);
     int highest_swap = -1;
+    // Written without branches: scores are too irregular to predict.
     for (int j = start; j > first; j--) {
-        if (scores[j - 1] < scores[j]) {
-            Move m = list[j - 1];
-            list[j - 1] = list[j];
-            list[j] = m;
-            int s = scores[j - 1];
-            scores[j - 1] = scores[j];
-            scores[j] = s;
-            if (highest_swap < 0)
-                highest_swap = j;
-        }
+        int a = scores[j - 1], b = scores[j];
+        Move ma = list[j - 1], mb = list[j];
+        bool swap = a < b;
+        scores[j - 1] = swap ? b : a;
+        scores[j] = swap ? a : b;
+        list[j - 1] = swap ? mb : ma;
+        list[j] = swap ? ma : mb;
+        highest_swap = swap && highest_swap < 0 ? j : highest_swap;
     }
     // The pairs the pass left alone are in order: all of them when it
     // swapped nothing, else those behind its first swap.
