@@ -69,6 +69,7 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     // 7. Null move, with no verification search
     if (beta < INF_SCORE && null_ok && !in_check && HasPieces(pos)) {
         MakeNullMove(pos, undo);
+        HashPrefetch(pos.key);
         int v = -AlphaBeta(pos, ply + 1, -beta, -beta + 1, depth - NULL_MOVE_REDUCTION, child_pv, 0);
         UnmakeNullMove(pos, undo);
         if (stop_flag)
@@ -85,6 +86,9 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
     for (Move m; (m = PickNext(pos, picker, ply)) != 0;) {
         MakeMove(pos, m, undo);
+        // The child probes the table unless it is a quiescence node.
+        if (depth > 1)
+            HashPrefetch(pos.key);
         if (LeavesKingAttacked(pos, m, us, in_check, pin_lines)) {
             UnmakeMove(pos, m, undo);
             continue;

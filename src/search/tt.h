@@ -49,6 +49,16 @@ void HashClear();
 // with score made root-relative for ply.
 bool HashProbe(Key key, int depth, int alpha, int beta, int ply, Move& move, int& score);
 
+// Asks the processor to bring the slot of key into its cache ahead of the
+// probe; changes nothing.
+inline void HashPrefetch(Key key) {
+#if defined(__GNUC__)
+    __builtin_prefetch(&hash_table[key & (uint64_t)hash_mask]);
+#else
+    (void)key;
+#endif
+}
+
 // Overwrites the slot of key. Storing move 0 for the position already in
 // the slot keeps its move.
 void HashStore(Key key, Move move, int score, int bound, int depth, int ply);
