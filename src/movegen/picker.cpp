@@ -32,17 +32,22 @@ Move SelectBest(Move* list, int* scores, Move*& next, Move* end, Move*& sorted) 
     // Behind `sorted` no pair can swap, so the pass starts there.
     int start = (int)((sorted < end ? sorted : end - 1) - list);
     int highest_swap = -1;
-    // Written without branches: scores are too irregular to predict.
+    // The entry the pass carries toward next stays in registers, and the
+    // loop has no branch on the scores, which are too irregular to predict.
+    Move carried = list[start];
+    int carried_score = scores[start];
     for (int j = start; j > first; j--) {
-        int a = scores[j - 1], b = scores[j];
-        Move ma = list[j - 1], mb = list[j];
-        bool swap = a < b;
-        scores[j - 1] = swap ? b : a;
-        scores[j] = swap ? a : b;
-        list[j - 1] = swap ? mb : ma;
-        list[j] = swap ? ma : mb;
+        Move m = list[j - 1];
+        int s = scores[j - 1];
+        bool swap = s < carried_score;
+        list[j] = swap ? m : carried;
+        scores[j] = swap ? s : carried_score;
+        carried = swap ? carried : m;
+        carried_score = swap ? carried_score : s;
         highest_swap = swap && highest_swap < 0 ? j : highest_swap;
     }
+    list[first] = carried;
+    scores[first] = carried_score;
     // The pairs the pass left alone are in order: all of them when it
     // swapped nothing, else those behind its first swap.
     sorted = highest_swap < 0 ? next + 1 : list + highest_swap + 1;
