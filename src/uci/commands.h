@@ -10,9 +10,18 @@ void HandleSetOption(const char* rest);
 void HandlePosition(Position& pos, const char* rest);
 void HandleGo(Position& pos, const char* rest);
 
+// Milliseconds of the clock that the budget never touches. After the
+// budget has run out the answer still has to get back to the GUI: the
+// nodes up to the next poll, writing the bestmove line, the pipe and the
+// GUI reading it. Natively that takes a millisecond or two; on a slow or
+// loaded host, or under wine, about 10 ms. At a clock near one increment
+// 95 % of it leaves too little for that, and the game is lost on time.
+const int CLOCK_RESERVE_MS = 20;
+
 // Thinking time for one move: 95 % of the clock spread over the moves to
 // the next control (30 when none is given) plus the increments that arrive
-// before the last of them, never above 95 % of the clock.
+// before the last of them, never above 95 % of the clock nor above the
+// clock less CLOCK_RESERVE_MS, and never below 0.
 int64_t ComputeBudget(int time, int increment, int moves_to_go);
 
 // Iterative deepening on pos until the search is stopped; writes one info
