@@ -10,12 +10,13 @@ void HandleSetOption(const char* rest);
 void HandlePosition(Position& pos, const char* rest);
 void HandleGo(Position& pos, const char* rest);
 
-// Milliseconds of the clock that the budget never touches. After the
-// budget has run out the answer still has to get back to the GUI: the
-// nodes up to the next poll, writing the bestmove line, the pipe and the
-// GUI reading it. Natively that takes a millisecond or two; on a slow or
-// loaded host, or under wine, about 10 ms. At a clock near one increment
-// 95 % of it leaves too little for that, and the game is lost on time.
+// Milliseconds of the clock that the budget never touches, for what the
+// engine's own clock does not see: reading the go line, and after the
+// budget has run out the way back to the GUI (the nodes up to the next
+// poll, writing the bestmove line, the pipe and the GUI reading it).
+// Natively that takes a millisecond or two; on a slow or loaded host, or
+// under wine, about 10 ms. At a clock near one increment 95 % of it leaves
+// too little for that, and the game is lost on time.
 const int CLOCK_RESERVE_MS = 20;
 
 // Thinking time for one move: 95 % of the clock spread over the moves to
