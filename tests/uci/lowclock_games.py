@@ -14,7 +14,10 @@ time, and the other games go on. The run fails when any game was lost on
 time, and on everything games_test.py fails on: an illegal move, a missing
 bestmove, a line outside the protocol, a crash, an exit status other than 0.
 It prints every game as it ends, then the totals and the least time the
-engine had left after a reply. Each job plays its games with one engine,
+engine had left after a reply. With --isready-before-go the position is
+confirmed before the go, so that reading it is not on the engine's clock
+(under wine the engine reads its input at about 0.16 ms a byte, and a long
+game's position line takes longer than the increment). Each job plays its games with one engine,
 one stockfish opponent and one referee of its own, in a process of its own,
 so that no job's work delays the clocking of another's.
 """
@@ -41,9 +44,10 @@ def lowclock_options(parser):
 
 def play_share(job, args, out):
     """Plays games job, job + jobs, ... and reports each to out; a failure
-    ends the job."""
-    referee, engine, opponent = start_players(args)
+    ends the job. The last report is always "done"."""
+    players = None
     try:
+        players = referee, engine, opponent = start_players(args)
         for i in range(job, args.games, args.jobs):
             game = make_game(i, engine, opponent, referee, args)
             try:
@@ -61,10 +65,11 @@ def play_share(job, args, out):
         failure = end_engine(engine, args.slack)
         if failure:
             out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
+    except Exception as e:  # the players did not start, or the referee failed
+        out.put(("fail", "job %d: %s: %s" % (job + 1, type(e).__name__, e), []))
     finally:
-        engine.close()
-        opponent.close()
-        referee.close()
+        for player in players or ():
+            player.close()
         out.put(("done",))
 
 
@@ -118,8 +123,9 @@ def main():
             for low in LOW_CLOCKS))
     for failure, transcript in failures:
         print("FAIL: " + failure)
-        print("Last lines of the engine's transcript:")
-        print("\n".join(transcript))
+        if transcript:
+            print("Last lines of the engine's transcript:")
+            print("\n".join(transcript))
     if lost_on_time and not failures:
         print("FAIL: %d of %d games lost on time" % (len(lost_on_time), games))
     if failures or lost_on_time or games != args.games:
