@@ -14,10 +14,13 @@ void HandleGo(Position& pos, const char* rest);
 // engine's own clock does not see: reading the go line, and after the
 // budget has run out the way back to the GUI (the nodes up to the next
 // poll, writing the bestmove line, the pipe and the GUI reading it).
-// Natively that takes a millisecond or two; on a slow or loaded host, or
-// under wine, about 10 ms. At a clock near one increment 95 % of it leaves
-// too little for that, and the game is lost on time.
-const int CLOCK_RESERVE_MS = 20;
+// Natively that takes a millisecond or two; under wine about 7 ms, and on
+// a loaded host now and then 20 to 50 ms. At a clock near one increment
+// 95 % of it leaves too little for that, and the game is lost on time.
+// 50 ms still leaves 95 % of a clock of 1 s or more; at an increment the
+// engine thinks about one increment a move either way, the reserve only
+// stays on its clock.
+const int CLOCK_RESERVE_MS = 50;
 
 // Thinking time for one move: 95 % of the clock spread over the moves to
 // the next control (30 when none is given) plus the increments that arrive

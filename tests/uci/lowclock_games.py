@@ -30,10 +30,10 @@ from games_test import (EngineError, Forfeit, TimeForfeit, end_engine, engine_po
                         options, start_players)
 from harness import parse_args
 
-# Clocks (ms) below which the replies are counted on their own: below 400 ms
-# the 95 % of the clock can leave less than 20 ms, and below 150 ms, with
-# an increment of 0.1 s, the budget is most of the clock.
-LOW_CLOCKS = [400, 150]
+# Clocks (ms) below which the replies are counted on their own: below 1 s
+# the engine keeps back more than the 5 % of its clock, and below 150 ms,
+# with an increment of 0.1 s, what it keeps back sets its budget.
+LOW_CLOCKS = [1000, 150]
 
 
 def lowclock_options(parser):
