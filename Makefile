@@ -50,7 +50,7 @@ build-dist/relay.exe: tests/dist/relay.c
 # Games on a low clock (1 s + 0.1 s a move) against stockfish, refereed
 # and clocked from go to bestmove, with build/pelimora and with both Windows
 # programs under wine: LOWCLOCK_GAMES each, none may be lost on time. Takes
-# a quarter of an hour or so; not part of make test. Under wine the engine
+# twenty minutes or so; not part of make test. Under wine the engine
 # reads its unbuffered input at about 0.16 ms a byte (a call to wine's
 # server per byte), so a long game's position line alone would outlast the
 # increment; there each position is confirmed with isready before the go.
