@@ -172,28 +172,62 @@ TEST(ComputeBudget, Examples) {
         { 30000, 0, 0, 950 },
         { 0, 0, 0, 0 },
         { 0, 1000, 0, 0 },
+        // Low clocks, where the 50 ms kept back for the way to the GUI
+        // bite: the budget is at most the clock less 50 ms, and never
+        // below 0. Without an increment a thirtieth of the clock stays
+        // under that.
+        { 25, 0, 0, 0 },
+        { 100, 0, 0, 3 },
+        { 400, 0, 0, 12 },
+        { 1000, 0, 0, 31 },
+        // 1 s + 0.1 s, near its end: 95 % of 25 ms would be 23, of 100 ms
+        // 95; the spread increments give 101 at 150 ms; from 400 ms on
+        // they (109, 128) stay below both limits.
+        { 10, 100, 0, 0 },
+        { 25, 100, 0, 0 },
+        { 100, 100, 0, 50 },
+        { 150, 100, 0, 100 },
+        { 400, 100, 0, 109 },
+        { 1000, 100, 0, 128 },
+        // One move to go, or a large increment, leave 95 % of the clock;
+        // below 1000 ms that is more than the clock less 50 ms.
+        { 10, 0, 1, 0 },
+        { 25, 0, 1, 0 },
+        { 100, 0, 1, 50 },
+        { 300, 0, 1, 250 },
+        { 400, 0, 1, 350 },
+        { 1000, 0, 1, 950 },
+        { 100, 5000, 0, 50 },
+        { 400, 5000, 0, 350 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputeBudget(c.time, c.increment, c.moves_to_go), c.budget)
             << c.time << " " << c.increment << " " << c.moves_to_go;
 }
 
-// Whatever the words say, the budget never exceeds 95 % of the clock, and
-// a clock at or below zero gives a budget at or below zero.
+// Whatever the words say, the budget never exceeds 95 % of the clock nor
+// the clock less the 50 ms kept back, and it is never negative: a clock
+// at or below 50 ms gives a budget of 0.
 TEST(ComputeBudget, NeverAboveNinetyFivePercent) {
-    const int values[] = { INT32_MIN, -100000, -1, 0, 1, 29, 30, 99, 1000, 60000, INT32_MAX };
+    const int values[] = { INT32_MIN, -100000, -1, 0, 1, 29, 30, 50, 51, 99, 1000, 60000,
+                           INT32_MAX };
     for (int time : values)
         for (int increment : values)
             for (int moves_to_go : values) {
                 int64_t budget = ComputeBudget(time, increment, moves_to_go);
-                int64_t cap = (int64_t)time * 95 / 100;
+                int64_t cap = time > 0 ? (int64_t)time * 95 / 100 : 0;
                 EXPECT_LE(budget, cap) << time << " " << increment << " " << moves_to_go;
-                if (time <= 0)
-                    EXPECT_LE(budget, 0) << time << " " << increment << " " << moves_to_go;
+                EXPECT_GE(budget, 0) << time << " " << increment << " " << moves_to_go;
+                if (time <= 50)
+                    EXPECT_EQ(budget, 0) << time << " " << increment << " " << moves_to_go;
+                else
+                    EXPECT_LE(budget, (int64_t)time - 50)
+                        << time << " " << increment << " " << moves_to_go;
             }
     EXPECT_EQ(ComputeBudget(INT32_MAX, 0, 1), (int64_t)INT32_MAX * 95 / 100);
     EXPECT_EQ(ComputeBudget(INT32_MAX, INT32_MAX, INT32_MAX), (int64_t)INT32_MAX * 95 / 100);
-    EXPECT_EQ(ComputeBudget(-1000, 0, 0), -950);
+    EXPECT_EQ(ComputeBudget(51, 0, 1), 1);
+    EXPECT_EQ(ComputeBudget(-1000, 0, 0), 0);
 }
 
 // Only the clock of the side to move counts. Each command starts with a
@@ -209,6 +243,8 @@ TEST(HandleGo, ClockOfTheSideToMove) {
         { START_FEN, "wtime 60000 winc 1000", 1, 2866 },
         { START_FEN, "btime 60000 binc 1000 wtime 30000", 1, 950 },
         { START_FEN, "wtime 60000 movestogo 10", 1, 5700 },
+        { START_FEN, "wtime 100 winc 100", 1, 50 },
+        { AFTER_E4, "wtime 600000 btime 1000", 1, 31 },
         { START_FEN, "btime 60000", 0, -1 },
         { START_FEN, "movestogo 10", 0, -1 },
         { START_FEN, "wtime", 1, 0 },

@@ -10,9 +10,22 @@ void HandleSetOption(const char* rest);
 void HandlePosition(Position& pos, const char* rest);
 void HandleGo(Position& pos, const char* rest);
 
+// Milliseconds of the clock that the budget never touches, for what the
+// engine's own clock does not see: reading the go line, and after the
+// budget has run out the way back to the GUI (the nodes up to the next
+// poll, writing the bestmove line, the pipe and the GUI reading it).
+// Natively that takes a millisecond or two; under wine about 7 ms, and on
+// a loaded host now and then 20 to 50 ms. At a clock near one increment
+// 95 % of it leaves too little for that, and the game is lost on time.
+// 50 ms still leaves 95 % of a clock of 1 s or more; at an increment the
+// engine thinks about one increment a move either way, the reserve only
+// stays on its clock.
+const int CLOCK_RESERVE_MS = 50;
+
 // Thinking time for one move: 95 % of the clock spread over the moves to
 // the next control (30 when none is given) plus the increments that arrive
-// before the last of them, never above 95 % of the clock.
+// before the last of them, never above 95 % of the clock nor above the
+// clock less CLOCK_RESERVE_MS, and never below 0.
 int64_t ComputeBudget(int time, int increment, int moves_to_go);
 
 // Iterative deepening on pos until the search is stopped; writes one info

@@ -11,7 +11,11 @@ int64_t ComputeBudget(int time, int increment, int moves_to_go) {
     int64_t b = moves_to_go != 0
                     ? (t + (int64_t)increment * (moves_to_go - (int64_t)1)) / moves_to_go
                     : (t + (int64_t)increment * 29) / 30;
-    return b < t ? b : t;
+    int64_t budget = b < t ? b : t;
+    int64_t usable = (int64_t)time - CLOCK_RESERVE_MS;
+    if (budget > usable)
+        budget = usable;
+    return budget < 0 ? 0 : budget;
 }
 
 void HandleGo(Position& pos, const char* rest) {

@@ -38,10 +38,17 @@ def options(parser):
                         help="plies after which a game is adjudicated a draw (default 300)")
     parser.add_argument("--skill", type=int, choices=range(21), metavar="0-20",
                         help="stockfish Skill Level for every game (default: 0-3 in turn)")
+    parser.add_argument("--isready-before-go", action="store_true",
+                        help="wait for readyok after each position, so that the time the "
+                             "player takes to read it is not on its clock")
 
 
 class Forfeit(Exception):
     """The engine under test broke a rule; the run fails."""
+
+
+class TimeForfeit(Forfeit):
+    """The engine's reply came after its clock had run out."""
 
 
 def insufficient_material(placement):
@@ -91,6 +98,7 @@ class Game:
         self.inc_ms = int(float(inc) * 1000)
         self.clock = {"w": int(float(base) * 1000), "b": int(float(base) * 1000)}
         self.seen = {}
+        self.replies = []  # (engine's clock at go, ms until its bestmove), in ms
 
     def position(self):
         return Referee.command("startpos", self.moves)
@@ -121,6 +129,9 @@ class Game:
         engine_to_move = (side == "w") == self.engine_white
         player = self.engine if engine_to_move else self.opponent
         player.send(self.position())
+        if self.args.isready_before_go:
+            player.send("isready")
+            player.expect("readyok", 10.0 * self.args.slack)
         player.send("go wtime %d btime %d winc %d binc %d"
                     % (self.clock["w"], self.clock["b"], self.inc_ms, self.inc_ms))
         start = time.monotonic()
@@ -134,7 +145,9 @@ class Game:
             if engine_to_move:
                 raise Forfeit("no bestmove: %s" % e)
             raise
-        used = int((time.monotonic() - start) * 1000)
+        # Milliseconds, not rounded: as a match manager clocks it, every
+        # fraction of the reply counts.
+        used = (time.monotonic() - start) * 1000
         lines = player.lines[first:]
         result = parse_bestmove(lines[-1])
         legal = self.referee.legal_moves("startpos", self.moves)
@@ -142,11 +155,13 @@ class Game:
             self.check_engine_reply(lines, result, legal)
         elif result is None or result[0] not in legal:
             raise EngineError("stockfish played %r" % lines[-1])
+        if engine_to_move:
+            self.replies.append((self.clock[side], used))
         self.clock[side] -= used
         if self.clock[side] < 0:
             if engine_to_move:
-                raise Forfeit("time forfeit: the reply took %d ms, %d ms more than the clock had"
-                              % (used, -self.clock[side]))
+                raise TimeForfeit("time forfeit: the reply took %.1f ms, %.1f ms more than the "
+                                  "clock had" % (used, -self.clock[side]))
             return False
         self.clock[side] += self.inc_ms
         self.moves.append(result[0])
@@ -196,39 +211,60 @@ class Game:
                               self.clock["w"] / 1000.0, self.clock["b"] / 1000.0))
 
 
-def main():
-    args, rest = parse_args(__doc__.splitlines()[0], options)
-    if rest:
-        sys.exit("unknown arguments: %s" % " ".join(rest))
+def start_players(args):
+    """(referee, engine, opponent) for a run of games."""
     referee = Referee(args.stockfish)
     engine = start_player(args.engine, "engine", 30.0 * args.slack)
     opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
     opponent.send("setoption name Threads value 1")
     opponent.send("setoption name Hash value 16")
+    return referee, engine, opponent
+
+
+def make_game(i, engine, opponent, referee, args):
+    """Game i (from 0) of a run: colours alternate, each opening is played
+    from both sides, the skill levels come in turn."""
+    skill = args.skill if args.skill is not None else SKILL_LEVELS[i % len(SKILL_LEVELS)]
+    return Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
+                opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=skill)
+
+
+def engine_points(result, engine_white):
+    if result == "1/2-1/2":
+        return 0.5
+    return 1.0 if (result == "1-0") == engine_white else 0.0
+
+
+def end_engine(engine, slack):
+    """Ends the engine's input; what is wrong with how it ended, or None."""
+    status = engine.finish(10.0 * slack)
+    bad = non_protocol_lines(engine.lines)
+    if status != 0:
+        return "the engine exited with status %s" % status
+    if bad:
+        return "lines outside the protocol: %r" % bad
+    return None
+
+
+def main():
+    args, rest = parse_args(__doc__.splitlines()[0], options)
+    if rest:
+        sys.exit("unknown arguments: %s" % " ".join(rest))
+    referee, engine, opponent = start_players(args)
     failure = None
     score = 0.0
     try:
         for i in range(args.games):
-            skill = args.skill if args.skill is not None else SKILL_LEVELS[i % len(SKILL_LEVELS)]
-            game = Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
-                        opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=skill)
+            game = make_game(i, engine, opponent, referee, args)
             try:
                 result, reason = game.play()
             except (Forfeit, EngineError) as e:
                 failure = "game %d, after %s: %s" % (i + 1, game.position(), e)
                 break
             print(game.summary(result, reason), flush=True)
-            if result == "1/2-1/2":
-                score += 0.5
-            elif (result == "1-0") == game.engine_white:
-                score += 1
+            score += engine_points(result, game.engine_white)
         if failure is None:
-            status = engine.finish(10.0 * args.slack)
-            bad = non_protocol_lines(engine.lines)
-            if status != 0:
-                failure = "the engine exited with status %s" % status
-            elif bad:
-                failure = "lines outside the protocol: %r" % bad
+            failure = end_engine(engine, args.slack)
     finally:
         engine.close()
         opponent.close()

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Games on a low clock, played as a match manager plays them: 1 s + 0.1 s
+per move for each side (--tc 1+0.1) against stockfish at a low skill level,
+several games at once, every move refereed, every reply clocked from sending
+go to reading bestmove with no tolerance. After twenty moves or so the
+engine's clock stays near one increment, where what it keeps back for the
+way to the GUI decides whether the reply comes in time.
+
+    python3 lowclock_games.py --engine build/pelimora
+    python3 lowclock_games.py --jobs 2 --engine tests/dist/run-win.sh dist/pelimora-win64.exe
+
+A reply that comes after the engine's clock has run out loses that game on
+time, and the other games go on. The run fails when any game was lost on
+time, and on everything games_test.py fails on: an illegal move, a missing
+bestmove, a line outside the protocol, a crash, an exit status other than 0.
+It prints every game as it ends, then the totals and the least time the
+engine had left after a reply. With --isready-before-go the position is
+confirmed before the go, so that reading it is not on the engine's clock
+(under wine the engine reads its input at about 0.16 ms a byte, and a long
+game's position line takes longer than the increment). Each job plays its games with one engine,
+one stockfish opponent and one referee of its own, in a process of its own,
+so that no job's work delays the clocking of another's.
+"""
+import multiprocessing
+import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+
+from games_test import (EngineError, Forfeit, TimeForfeit, end_engine, engine_points, make_game,
+                        options, start_players)
+from harness import parse_args
+
+# Clocks (ms) below which the replies are counted on their own: below 1 s
+# the engine keeps back more than the 5 % of its clock, and below 150 ms,
+# with an increment of 0.1 s, what it keeps back sets its budget.
+LOW_CLOCKS = [1000, 150]
+
+
+def lowclock_options(parser):
+    options(parser)
+    parser.add_argument("--jobs", type=int, default=2, help="games at once (default 2)")
+    parser.set_defaults(games=40, tc="1+0.1")
+
+
+def play_share(job, args, out):
+    """Plays games job, job + jobs, ... and reports each to out; a failure
+    ends the job. The last report is always "done"."""
+    players = None
+    try:
+        players = referee, engine, opponent = start_players(args)
+        for i in range(job, args.games, args.jobs):
+            game = make_game(i, engine, opponent, referee, args)
+            try:
+                result, reason = game.play()
+                on_time = None
+            except TimeForfeit as e:
+                result = "0-1" if game.engine_white else "1-0"
+                reason, on_time = "engine lost on time", str(e)
+            except (Forfeit, EngineError) as e:
+                out.put(("fail", "game %d, after %s: %s" % (i + 1, game.position(), e),
+                         engine.transcript_text().splitlines()[-40:]))
+                return
+            out.put(("game", game.summary(result, reason), on_time,
+                     engine_points(result, game.engine_white), game.replies))
+        failure = end_engine(engine, args.slack)
+        if failure:
+            out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
+    except Exception as e:  # the players did not start, or the referee failed
+        out.put(("fail", "job %d: %s: %s" % (job + 1, type(e).__name__, e), []))
+    finally:
+        for player in players or ():
+            player.close()
+        out.put(("done",))
+
+
+def main():
+    args, rest = parse_args(__doc__.splitlines()[0], lowclock_options)
+    if rest:
+        sys.exit("unknown arguments: %s" % " ".join(rest))
+    jobs = max(1, min(args.jobs, args.games))
+    args.jobs = jobs
+    print("%s: %d games at %s against stockfish, %d at once%s"
+          % (" ".join(args.engine), args.games, args.tc, jobs,
+             ", isready before each go" if args.isready_before_go else ""), flush=True)
+    out = multiprocessing.Queue()
+    workers = [multiprocessing.Process(target=play_share, args=(job, args, out))
+               for job in range(jobs)]
+    for w in workers:
+        w.start()
+
+    games = score = 0
+    lost_on_time = []
+    failures = []
+    replies = []
+    running = jobs
+    while running:
+        report = out.get()
+        if report[0] == "done":
+            running -= 1
+        elif report[0] == "fail":
+            failures.append(report[1:])
+        else:
+            summary, on_time, points, game_replies = report[1:]
+            games += 1
+            score += points
+            replies += game_replies
+            least = min((clock - used for clock, used in game_replies), default=None)
+            print("%s; least left %s" % (summary, "-" if least is None else "%.1f ms" % least),
+                  flush=True)
+            if on_time:
+                lost_on_time.append(summary)
+                print("  " + on_time, flush=True)
+    for w in workers:
+        w.join()
+
+    print("%d games, engine scored %.1f, lost on time %d" % (games, score, len(lost_on_time)))
+    if replies:
+        clock, used = min(replies, key=lambda r: r[0] - r[1])
+        print("%d replies; least time left after one: %.1f ms (%.1f ms used of %.1f)"
+              % (len(replies), clock - used, used, clock))
+        print("  replies begun with less than " + ", ".join(
+            "%d ms on the clock: %d" % (low, sum(1 for c, _ in replies if c < low))
+            for low in LOW_CLOCKS))
+    for failure, transcript in failures:
+        print("FAIL: " + failure)
+        if transcript:
+            print("Last lines of the engine's transcript:")
+            print("\n".join(transcript))
+    if lost_on_time and not failures:
+        print("FAIL: %d of %d games lost on time" % (len(lost_on_time), games))
+    if failures or lost_on_time or games != args.games:
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
