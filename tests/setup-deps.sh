@@ -47,10 +47,14 @@ has_libfuzzer() {
         >/dev/null
 }
 
-# The static 32-bit build needs the 32-bit C++ and C libraries.
-has_m32() {
-    found_by g++ -m32 -print-file-name=libstdc++.a && found_by g++ -m32 -print-file-name=libc.a
+# The static 32-bit build needs the 32-bit C++ and C libraries. Without
+# them, g++ -m32 names the 64-bit library, or none.
+has_m32_library() {
+    local lib32
+    lib32=$(g++ -m32 -print-file-name="$1" 2>/dev/null) &&
+        [[ $lib32 == /* && $lib32 != "$(g++ -print-file-name="$1")" ]]
 }
+has_m32() { has_m32_library libstdc++.a && has_m32_library libc.a; }
 
 # Debian keeps wine's two loaders in /usr/lib/wine, from the packages wine64
 # and wine32:i386; elsewhere the commands wine64 and wine32, or wine alone.
