@@ -123,6 +123,8 @@ fi
 echo "Installing them with apt-get${sudo:+ through sudo}${architectures[*]:+ (after adding the ${architectures[*]} architecture)}:"
 for step in "${steps[@]}"; do
     echo "+ ${sudo[*]}${sudo:+ }$step"
+    # A fresh system may be installing its updates: apt-get waits for them.
+    step=${step/#apt-get/apt-get -o DPkg::Lock::Timeout=600}
     # shellcheck disable=SC2086  # each step is a command line of words
     if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive $step </dev/null; then
         echo "Installing failed. To install them by hand, run this as root, then make test again:"
