@@ -1,8 +1,11 @@
 # Thin wrapper around CMake: make, make run, make test, make dist.
+# make and make run need a C++ compiler, CMake and make, and build the
+# engine and the tools; the targets that run tests first set up what the
+# tests use (test-deps) and configure them in their build directory.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test perft-deep clean dist
+.PHONY: all run test test-deps perft-deep clean dist
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -13,12 +16,25 @@ $(BUILD)/CMakeCache.txt:
 run: all
 	./$(BUILD)/pelimora
 
+# Checks for every tool the tests use (GoogleTest, Python 3, stockfish,
+# clang, the cross toolchains, wine) and installs what is missing.
+test-deps:
+	@tests/setup-deps.sh
+
+# Turns the tests on in a build directory, once; they stay on there.
+tests-on = grep -qsx 'PELIMORA_TESTS:BOOL=ON' $(1)/CMakeCache.txt \
+	|| cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DPELIMORA_TESTS=ON
+
 # The checks of dist/ run with the others, so dist is built first.
-test: all dist
+test: test-deps
+	$(call tests-on,$(BUILD))
+	$(MAKE) --no-print-directory all dist
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Next perft depth of every standard position; minutes, not in the default run.
-perft-deep: all
+perft-deep: test-deps
+	$(call tests-on,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target perft_test
 	./$(BUILD)/perft_test --gtest_also_run_disabled_tests --gtest_filter='*Deep*'
 
 # The four deliverables, each from a build directory of its own:
@@ -79,8 +95,8 @@ SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -O1 -g
 
 .PHONY: test-sanitize fuzz
 
-test-sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Sanitize \
+test-sanitize: test-deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Sanitize -DPELIMORA_TESTS=ON \
 	  -DCMAKE_CXX_FLAGS_SANITIZE="$(SANITIZE_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -93,10 +109,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -O1 -g
 
-fuzz:
+fuzz: test-deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
 	  -DCMAKE_CXX_FLAGS_SANITIZE="$(FUZZ_FLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" -DPELIMORA_FUZZ=ON
+	  -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
+	  -DPELIMORA_TESTS=ON -DPELIMORA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_uci
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts
 	$(FUZZ_BUILD)/tests/fuzz/fuzz_uci -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \

@@ -114,8 +114,15 @@ class Linkage(unittest.TestCase):
             self.assertIsNone(re.search(r"^\s*(NEEDED|INTERP)\b", out, re.M), out)
 
 
+# Seconds: for a program to start (under wine on a busy machine, many),
+# and for an answer that is due at once.
+STARTUP = 120
+ANSWER = 30
+
+
 class Session(unittest.TestCase):
-    """A UCI session through a pipe; the clock checks leave wide margins."""
+    """A UCI session through a pipe; the clock checks leave wide margins and
+    count from a started program."""
 
     def setUp(self):
         self.eng = Engine(command())
@@ -123,24 +130,30 @@ class Session(unittest.TestCase):
     def tearDown(self):
         self.eng.close()
 
+    def started(self):
+        self.eng.send("isready")
+        self.eng.expect("readyok", timeout=STARTUP)
+
     def start_infinite(self):
+        self.started()
         self.eng.send("position startpos moves e2e4 e7e5")
         self.eng.send("go infinite")
-        self.eng.expect(r"info depth [2-9].*", timeout=20)
+        self.eng.expect(r"info depth [2-9].*", timeout=ANSWER)
 
     def test_banner_and_isready(self):
         reference, _ = transcript([REFERENCE], "uci\n")
         self.eng.send("uci")
-        self.assertEqual(self.eng.read_until("uciok", timeout=60), reference)
+        self.assertEqual(self.eng.read_until("uciok", timeout=STARTUP), reference)
         self.eng.send("isready")
-        self.assertEqual(self.eng.readline(), "readyok")
+        self.assertEqual(self.eng.readline(ANSWER), "readyok")
 
     def test_go_with_clock(self):
         # 3 s on the clock, no moves to go: about 95 ms to think.
+        self.started()
         self.eng.send("position startpos moves e2e4 e7e5")
         start = time.monotonic()
         self.eng.send("go wtime 3000 btime 3000")
-        lines = self.eng.read_until(r"bestmove .*", timeout=20)
+        lines = self.eng.read_until(r"bestmove .*", timeout=ANSWER)
         self.assertLess(time.monotonic() - start, 5.0)
         pv = [l for l in lines if l.startswith("info depth")][-1].split(" pv ")[1].split()
         self.assertEqual(lines[-1].split()[1], pv[0])
@@ -148,39 +161,40 @@ class Session(unittest.TestCase):
     def test_stop(self):
         self.start_infinite()
         self.eng.send("stop")
-        self.eng.expect(r"bestmove \S+ ponder \S+", timeout=5)
+        self.eng.expect(r"bestmove \S+ ponder \S+", timeout=ANSWER)
 
     def test_ponder_then_ponderhit(self):
         # Black's 1 s gives a budget of about 32 ms, long gone at the ponderhit.
+        self.started()
         self.eng.send("position startpos moves e2e4")
         self.eng.send("go ponder wtime 1000 btime 1000")
-        lines = read_for(self.eng, 2.0)
-        self.assertTrue(any(l.startswith("info depth") for l in lines), lines)
+        lines = self.eng.read_until(r"info depth .*", timeout=ANSWER)
+        lines += read_for(self.eng, 2.0)
         self.assertFalse(any(l.startswith("bestmove") for l in lines), lines)
         self.eng.send("ponderhit")
-        self.eng.expect(r"bestmove .*", timeout=5)
+        self.eng.expect(r"bestmove .*", timeout=ANSWER)
 
     def test_isready_during_search(self):
         self.start_infinite()
         self.eng.send("isready")
-        lines = self.eng.read_until("readyok", timeout=5)
+        lines = self.eng.read_until("readyok", timeout=ANSWER)
         self.assertFalse(any(l.startswith("bestmove") for l in lines), lines)
         self.eng.send("stop")
-        self.eng.expect(r"bestmove .*", timeout=5)
+        self.eng.expect(r"bestmove .*", timeout=ANSWER)
 
     def test_quit_during_search(self):
         self.start_infinite()
         self.eng.send("quit")
-        lines = self.eng.read_all(timeout=5)
+        lines = self.eng.read_all(timeout=ANSWER)
         self.assertRegex(lines[-1], r"bestmove \S+")
-        self.assertEqual(self.eng.wait(), 0)
+        self.assertEqual(self.eng.wait(ANSWER), 0)
 
     def test_end_of_input_during_search(self):
         self.start_infinite()
         self.eng.close_input()
-        lines = self.eng.read_all(timeout=5)
+        lines = self.eng.read_all(timeout=ANSWER)
         self.assertRegex(lines[-1], r"bestmove \S+")
-        self.assertEqual(self.eng.wait(), 0)
+        self.assertEqual(self.eng.wait(ANSWER), 0)
 
     def test_line_ends(self):
         # The Windows C library reads CR LF as LF; the Linux one keeps the
@@ -196,7 +210,7 @@ class Session(unittest.TestCase):
                 try:
                     eng.send(data)
                     eng.send("uci")
-                    lines = eng.read_until("uciok", timeout=60)
+                    lines = eng.read_until("uciok", timeout=STARTUP)
                     self.assertEqual(lines[0] == "readyok", answered, lines[:2])
                 finally:
                     eng.close()

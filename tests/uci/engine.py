@@ -124,7 +124,8 @@ class Engine:
 
 def transcript(command, text, timeout=20.0):
     """Feeds a whole input text (then end of input) and returns
-    (output lines, exit status)."""
+    (output lines, exit status). Standard error is not kept: a wine server
+    that the command starts holds it open long after the engine has ended."""
     proc = subprocess.run(list(command), input=text if isinstance(text, bytes) else text.encode(),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
     return proc.stdout.decode(errors="replace").splitlines(), proc.returncode

@@ -521,15 +521,23 @@ class GoTest(UciTestCase):
         (START, [], "go movetime 0", 0.0, 1.5),
     ]
 
+    # The engine counts whole milliseconds from a start time that is itself
+    # rounded down, so it may answer up to 1 ms before its limit in real
+    # time; this allows that and a slightly faster clock (wine's).
+    EARLY = 0.002
+
     def test_clock_and_movetime(self):
         for base, moves, go, least, most in self.CLOCKS:
             with self.case(position=position_command(base, moves), go=go):
                 s = self.start()
                 s.send(position_command(base, moves))
                 t = time.monotonic()
-                self.search(s, go, base, moves, timeout=most * ARGS.slack + answer())
+                s.send(go)
+                lines = s.read_until(r"bestmove.*", most * ARGS.slack + answer())
+                # The time of the engine alone, not the referee's checks.
                 elapsed = time.monotonic() - t
-                self.assertGreaterEqual(elapsed, least)
+                self.check_search(lines, base, moves)
+                self.assertGreaterEqual(elapsed, least - self.EARLY)
                 self.assertLessEqual(elapsed, most * ARGS.slack)
 
     def test_node_limit(self):
@@ -790,6 +798,10 @@ def main():
     ARGS, rest = parse_args(__doc__.splitlines()[0], lambda parser: parser.add_argument(
         "--text-mode-input", action="store_true",
         help="the engine's C library turns CR LF into LF (Windows builds)"))
+    # The first start through a wrapper may set it up (wine creates its
+    # prefix, and other tests wait for it): it gets a longer wait of its
+    # own, before the cases and their times.
+    transcript(ARGS.engine, b"quit\n", timeout=300)
     REFEREE = Referee(ARGS.stockfish)
     try:
         runner = unittest.TextTestRunner(resultclass=Result, verbosity=1)
