@@ -288,6 +288,14 @@ TEST(StaticEval, TermsMatchTheirDefinitionsOverRandomGames) {
             ASSERT_EQ(PassedPawns(pos, c), PassedPawnsByDefinition(pos, c)) << ToFen(pos);
             with_passed += PassedPawns(pos, c) != 0;
         }
+        // The sum of the terms, mobility inside the material window only.
+        int s = pos.material[WHITE] - pos.material[BLACK];
+        if (s >= -LAZY_WINDOW && s <= LAZY_WINDOW)
+            s += MobilityByDefinition(pos, WHITE) - MobilityByDefinition(pos, BLACK);
+        s += pos.psq_score[WHITE] - pos.psq_score[BLACK];
+        s += PassedPawnsByDefinition(pos, WHITE) - PassedPawnsByDefinition(pos, BLACK);
+        s += KingSafety(pos, WHITE) - KingSafety(pos, BLACK);
+        ASSERT_EQ(StaticEval(pos), pos.side == WHITE ? s : -s) << ToFen(pos);
     });
     EXPECT_GT(with_passed, 1000);
 }

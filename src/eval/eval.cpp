@@ -16,21 +16,35 @@ static const int QUEEN_MOBILITY = 1;
 static const int KING_TERM_MATERIAL = 1600;
 static const int KING_TERM_FACTOR = -2;
 
-int Mobility(const Position& pos, int color) {
-    Bitboard occ = Occupied(pos);
-    Bitboard queens = PiecesOf(pos, color, QUEEN);
+// Mobility points of the sliders among `pieces`, white's counted positive
+// and black's negative: one pass over the diagonal sliders and one over the
+// straight ones, each weighted by its piece code (a queen is in both, so it
+// counts the squares of a bishop and a rook on its square, at weight 1).
+// Squares of a slider's own side count as well.
+static const int diagonal_weight[12] = {
+    0, 0, 0, 0, BISHOP_MOBILITY, -BISHOP_MOBILITY, 0, 0, QUEEN_MOBILITY, -QUEEN_MOBILITY, 0, 0,
+};
+static const int straight_weight[12] = {
+    0, 0, 0, 0, 0, 0, ROOK_MOBILITY, -ROOK_MOBILITY, QUEEN_MOBILITY, -QUEEN_MOBILITY, 0, 0,
+};
+
+static int SignedMobility(const Position& pos, Bitboard pieces) {
+    Bitboard occ = Occupied(pos), queens = pos.type_bb[QUEEN];
     int score = 0;
-    // Squares of the colour's own pieces count as well. A queen counts the
-    // squares of a bishop and a rook on its square, at weight 1.
-    for (Bitboard b = PiecesOf(pos, color, BISHOP); b; b &= b - 1)
-        score += BISHOP_MOBILITY * BishopAttackCount(FirstOne(b), occ);
-    for (Bitboard b = PiecesOf(pos, color, ROOK); b; b &= b - 1)
-        score += ROOK_MOBILITY * RookAttackCount(FirstOne(b), occ);
-    for (Bitboard b = queens; b; b &= b - 1) {
+    for (Bitboard b = (pos.type_bb[BISHOP] | queens) & pieces; b; b &= b - 1) {
         int sq = FirstOne(b);
-        score += QUEEN_MOBILITY * (BishopAttackCount(sq, occ) + RookAttackCount(sq, occ));
+        score += diagonal_weight[pos.board[sq]] * BishopAttackCount(sq, occ);
+    }
+    for (Bitboard b = (pos.type_bb[ROOK] | queens) & pieces; b; b &= b - 1) {
+        int sq = FirstOne(b);
+        score += straight_weight[pos.board[sq]] * RookAttackCount(sq, occ);
     }
     return score;
+}
+
+int Mobility(const Position& pos, int color) {
+    int signed_score = SignedMobility(pos, pos.color_bb[color]);
+    return color == WHITE ? signed_score : -signed_score;
 }
 
 // Every square strictly behind a pawn of the set, as seen from the side
@@ -75,7 +89,7 @@ int StaticEval(const Position& pos) {
     int s = pos.material[WHITE] - pos.material[BLACK];
     // The window looks at the material difference alone.
     if (s >= -LAZY_WINDOW && s <= LAZY_WINDOW)
-        s += Mobility(pos, WHITE) - Mobility(pos, BLACK);
+        s += SignedMobility(pos, Occupied(pos));  // Mobility(WHITE) - Mobility(BLACK)
     s += pos.psq_score[WHITE] - pos.psq_score[BLACK];
     s += PassedPawns(pos, WHITE) - PassedPawns(pos, BLACK);
     s += KingSafety(pos, WHITE) - KingSafety(pos, BLACK);
