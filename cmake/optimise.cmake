@@ -3,7 +3,9 @@
 # in <build>/profile, instrumented, which runs bench and perft once; every
 # C++ file is then compiled with what that run counted. The runs are fixed
 # searches, so the profile, and with it the program, is the same on every
-# build of one commit.
+# build of one commit, on any machine: the one part of them that depends on
+# the clock, the nodes per second that the driver works out after each
+# iteration, is left out of the profile.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -22,8 +24,11 @@ set(PELIMORA_PROFILE_OUT "" CACHE INTERNAL "")
 set(profile_prefix -fprofile-prefix-path=${CMAKE_BINARY_DIR})
 
 if(PELIMORA_PROFILE_OUT)
+  # How often the driver finds a time of 0 ms, and which times it divides
+  # by, change with the speed of the machine: it is not instrumented, and
+  # so compiled as without a profile.
   add_compile_options(-fprofile-generate=${PELIMORA_PROFILE_OUT} -fprofile-update=single
-                      ${profile_prefix})
+                      -fprofile-exclude-files=src/uci/driver[.]cpp ${profile_prefix})
   add_link_options(-fprofile-generate=${PELIMORA_PROFILE_OUT})
   return()
 endif()

@@ -4,12 +4,7 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-# qemu's user-mode emulator runs its programs on the machine that builds
-# them (Debian: qemu-user-static or qemu-user): for the profile runs, the
-# signature check of bench and the tests.
-find_program(PELIMORA_QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
-if(NOT PELIMORA_QEMU_AARCH64)
-  message(FATAL_ERROR "The linux-arm64 build runs its programs under qemu-aarch64-static or "
-    "qemu-aarch64, which is not installed (Debian: qemu-user-static or qemu-user).")
-endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PELIMORA_QEMU_AARCH64})
+# Its programs run here under qemu's user-mode emulator (Debian:
+# qemu-user-static or qemu-user), natively on an ARM machine: the profile
+# runs, the signature check of bench and the tests start them that way.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/dist/run-arm64.sh)
