@@ -3,9 +3,9 @@
 # in <build>/profile, instrumented, which runs bench and perft once; every
 # C++ file is then compiled with what that run counted. The runs are fixed
 # searches, so the profile, and with it the program, is the same on every
-# build of one commit, on any machine: the one part of them that depends on
-# the clock, the nodes per second that the driver works out after each
-# iteration, is left out of the profile.
+# build of one commit with the same compilers, however fast the machine:
+# the one part of the engine that the clock steers there, the driver's
+# nodes per second after each iteration, is left out of the profile.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -44,8 +44,14 @@ endif()
 set(profile_build ${CMAKE_BINARY_DIR}/profile)
 set(profile_data ${profile_build}/data)
 set(PROFILE_STAMP ${profile_build}/trained)
+# The sources, and the build files with their flags: a profile of other
+# flags or code matches only in part, and a build that kept it would differ
+# from one made afresh.
 file(GLOB_RECURSE profile_inputs CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp)
+     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp
+     ${PROJECT_SOURCE_DIR}/cmake/*.cmake)
+list(APPEND profile_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt
+     ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
 set(profile_configure ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${profile_build}
     -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release -DPELIMORA_TESTS=OFF
     -DPELIMORA_PROFILE_OUT=${profile_data} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})

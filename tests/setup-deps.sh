@@ -124,8 +124,7 @@ fi
 
 echo "Installing them with apt-get${sudo:+ through sudo}${architectures[*]:+ (after adding the ${architectures[*]} architecture)}:"
 # Debian's cross compilers cannot be installed beside gcc-multilib, which
-# the builds do not use: apt-get takes it away (g++ -m32 needs only the
-# gcc-12-multilib it leaves).
+# the builds do not use: apt-get takes it away.
 if [[ " ${packages[*]} " == *-linux-gnu" "* ]] && dpkg -s gcc-multilib >/dev/null 2>&1; then
     echo "(apt-get removes g++-multilib and gcc-multilib, which conflict with the cross compilers)"
 fi
