@@ -37,17 +37,37 @@ perft-deep: test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target perft_test
 	./$(BUILD)/perft_test --gtest_also_run_disabled_tests --gtest_filter='*Deep*'
 
-# The four deliverables, each from a build directory of its own:
-# build-dist/<name> with cmake/toolchain-<name>.cmake.
-DIST_BUILDS = linux-x64 linux-x86 win32 win64
+# The five release programs, each from a build directory of its own:
+# build-dist/<name> with cmake/toolchain-<name>.cmake, and their sums.
+DIST_BUILDS = linux-x64 linux-x86 linux-arm64 win32 win64
+DIST_FILES = pelimora-linux-x64 pelimora-linux-x86 pelimora-linux-arm64 \
+	pelimora-win32.exe pelimora-win64.exe
+
+# A date that a tool writes into a file is the commit's, not the build's.
+ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
+SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
 dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	for b in $(DIST_BUILDS); do cmake --build build-dist/$$b -j $(JOBS) || exit 1; done
 	mkdir -p dist
 	$(call publish,build-dist/linux-x64/pelimora,dist/pelimora-linux-x64)
 	$(call publish,build-dist/linux-x86/pelimora,dist/pelimora-linux-x86)
+	$(call publish,build-dist/linux-arm64/pelimora,dist/pelimora-linux-arm64)
 	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
 	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
+	cd dist && sha256sum $(DIST_FILES) > SHA256SUMS.new && mv -f SHA256SUMS.new SHA256SUMS
+
+# make dist once more, from a clone of HEAD in a folder of its own, and the
+# sums compared with dist/SHA256SUMS: every program must come out the same,
+# byte for byte. As long as a make dist from scratch; .ci/run runs it.
+.PHONY: dist-reproduce
+
+dist-reproduce: dist
+	tests/dist/reproduce.sh
 
 # A new program replaces the old one by rename, so that an engine still
 # running from dist/ keeps its file intact.

@@ -3,7 +3,9 @@
 # in <build>/profile, instrumented, which runs bench and perft once; every
 # C++ file is then compiled with what that run counted. The runs are fixed
 # searches, so the profile, and with it the program, is the same on every
-# build of one commit.
+# build of one commit with the same compilers, however fast the machine:
+# the one part of the engine that the clock steers there, the driver's
+# nodes per second after each iteration, is left out of the profile.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -25,8 +27,11 @@ set(PELIMORA_PROFILE_OUT "" CACHE INTERNAL "")
 set(profile_prefix -fprofile-prefix-path=${CMAKE_BINARY_DIR})
 
 if(PELIMORA_PROFILE_OUT)
+  # How often the driver finds a time of 0 ms, and which times it divides
+  # by, change with the speed of the machine: it is not instrumented, and
+  # so compiled as without a profile.
   add_compile_options(-fprofile-generate=${PELIMORA_PROFILE_OUT} -fprofile-update=single
-                      ${profile_prefix})
+                      -fprofile-exclude-files=src/uci/driver[.]cpp ${profile_prefix})
   add_link_options(-fprofile-generate=${PELIMORA_PROFILE_OUT})
   return()
 endif()
@@ -42,8 +47,14 @@ endif()
 set(profile_build ${CMAKE_BINARY_DIR}/profile)
 set(profile_data ${profile_build}/data)
 set(PROFILE_STAMP ${profile_build}/trained)
+# The sources, and the build files with their flags: a profile of other
+# flags or code matches only in part, and a build that kept it would differ
+# from one made afresh.
 file(GLOB_RECURSE profile_inputs CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp)
+     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp
+     ${PROJECT_SOURCE_DIR}/cmake/*.cmake)
+list(APPEND profile_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt
+     ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
 set(profile_configure ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${profile_build}
     -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release -DPELIMORA_TESTS=OFF
     -DPELIMORA_PROFILE_OUT=${profile_data} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})

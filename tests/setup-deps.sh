@@ -21,7 +21,9 @@ REQUIREMENTS=(
   "Python 3 | has python3 | python3 | the transcript, game, hostile-input and dist/ tests"
   "stockfish | has_stockfish | stockfish | the referee and opponent of the transcript and game tests"
   "clang with libFuzzer | has_libfuzzer | clang libclang-rt-dev | make fuzz"
-  "g++ for 32-bit x86 | has_m32 | g++-multilib | dist/pelimora-linux-x86"
+  "g++ for Linux i386 | has_cross i686-linux-gnu-g++ | g++-i686-linux-gnu | dist/pelimora-linux-x86"
+  "g++ for Linux on 64-bit ARM | has_cross aarch64-linux-gnu-g++ | g++-aarch64-linux-gnu | dist/pelimora-linux-arm64"
+  "qemu for 64-bit ARM programs | has_qemu_aarch64 | qemu-user-static | the profile run of dist/pelimora-linux-arm64 and its checks"
   "mingw-w64 for x86-64 | has x86_64-w64-mingw32-g++ | g++-mingw-w64-x86-64-win32 | dist/pelimora-win64.exe and the relay that runs it under wine"
   "mingw-w64 for x86 | has i686-w64-mingw32-g++ | g++-mingw-w64-i686-win32 | dist/pelimora-win32.exe"
   "wine for 64-bit programs | has_wine64 | wine wine64 | the checks of dist/pelimora-win64.exe"
@@ -47,14 +49,14 @@ has_libfuzzer() {
         >/dev/null
 }
 
-# The static 32-bit build needs the 32-bit C++ and C libraries. Without
-# them, g++ -m32 names the 64-bit library, or none.
-has_m32_library() {
-    local lib32
-    lib32=$(g++ -m32 -print-file-name="$1" 2>/dev/null) &&
-        [[ $lib32 == /* && $lib32 != "$(g++ -print-file-name="$1")" ]]
+# A cross compiler for the static Linux programs, with the static C++ and
+# C libraries of its target.
+has_cross() {
+    has "$1" && found_by "$1" -print-file-name=libstdc++.a && found_by "$1" -print-file-name=libc.a
 }
-has_m32() { has_m32_library libstdc++.a && has_m32_library libc.a; }
+
+# qemu-user-static's emulator, or qemu-user's.
+has_qemu_aarch64() { has qemu-aarch64-static || has qemu-aarch64; }
 
 # Debian keeps wine's two loaders in /usr/lib/wine, from the packages wine64
 # and wine32:i386; elsewhere the commands wine64 and wine32, or wine alone.
@@ -121,6 +123,11 @@ else
 fi
 
 echo "Installing them with apt-get${sudo:+ through sudo}${architectures[*]:+ (after adding the ${architectures[*]} architecture)}:"
+# Debian's cross compilers cannot be installed beside gcc-multilib, which
+# the builds do not use: apt-get takes it away.
+if [[ " ${packages[*]} " == *-linux-gnu" "* ]] && dpkg -s gcc-multilib >/dev/null 2>&1; then
+    echo "(apt-get removes g++-multilib and gcc-multilib, which conflict with the cross compilers)"
+fi
 for step in "${steps[@]}"; do
     echo "+ ${sudo[*]}${sudo:+ }$step"
     # A fresh system may be installing its updates: apt-get waits for them.

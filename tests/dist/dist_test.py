@@ -5,8 +5,9 @@ pipe, and its search signature, which must be build/pelimora's exactly.
     dist_test.py NAME --reference build/pelimora [--bench build/bench]
     dist_test.py NAME --hash
 
-NAME is linux-x64, linux-x86, win32 or win64. The Windows programs run
-under wine through tests/dist/run-win.sh. --hash runs only the check of
+NAME is linux-x64, linux-x86, linux-arm64, win32 or win64. The Windows
+programs run under wine through tests/dist/run-win.sh, the ARM program
+under qemu through tests/dist/run-arm64.sh. --hash runs only the check of
 the largest table (it takes gigabytes, so the test run gives it a lock of
 its own). Exits with 77, which CTest counts as skipped, when the program
 has not been built (make dist).
@@ -24,22 +25,29 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "uci"))
 from engine import Engine, EngineError, transcript  # noqa: E402
 
-# file name, words `file` must print, Windows or not, pointer bits
+# file name, words `file` must print, Windows or not, pointer bits, the
+# script that starts it here (none: started directly)
 DELIVERABLES = {
-    "linux-x64": ("pelimora-linux-x64", ["ELF 64-bit", "x86-64", "statically linked"], False, 64),
-    "linux-x86": ("pelimora-linux-x86", ["ELF 32-bit", "Intel 80386", "statically linked"], False, 32),
-    "win32": ("pelimora-win32.exe", ["PE32 executable", "(console)", "Intel 80386"], True, 32),
-    "win64": ("pelimora-win64.exe", ["PE32+ executable", "(console)", "x86-64"], True, 64),
+    "linux-x64": ("pelimora-linux-x64", ["ELF 64-bit", "x86-64", "statically linked"], False, 64,
+                  None),
+    "linux-x86": ("pelimora-linux-x86", ["ELF 32-bit", "Intel 80386", "statically linked"], False,
+                  32, None),
+    "linux-arm64": ("pelimora-linux-arm64", ["ELF 64-bit", "ARM aarch64", "statically linked"],
+                    False, 64, "run-arm64.sh"),
+    "win32": ("pelimora-win32.exe", ["PE32 executable", "(console)", "Intel 80386"], True, 32,
+              "run-win.sh"),
+    "win64": ("pelimora-win64.exe", ["PE32+ executable", "(console)", "x86-64"], True, 64,
+              "run-win.sh"),
 }
 
 # Filled in by main().
 NAME = PATH = REFERENCE = BENCH = None
-FILE_WORDS = WINDOWS = BITS = None
+FILE_WORDS = WINDOWS = BITS = RUNNER = None
 
 
 def command():
-    if WINDOWS:
-        return [os.path.join(HERE, "run-win.sh"), PATH]
+    if RUNNER:
+        return [os.path.join(HERE, RUNNER), PATH]
     return [PATH]
 
 
@@ -264,7 +272,7 @@ class LargestTable(unittest.TestCase):
 
 
 def main():
-    global NAME, PATH, REFERENCE, BENCH, FILE_WORDS, WINDOWS, BITS
+    global NAME, PATH, REFERENCE, BENCH, FILE_WORDS, WINDOWS, BITS, RUNNER
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("name", choices=sorted(DELIVERABLES))
     parser.add_argument("--dist", default=os.path.join(ROOT, "dist"))
@@ -274,7 +282,7 @@ def main():
     args, rest = parser.parse_known_args()
 
     NAME = args.name
-    file_name, FILE_WORDS, WINDOWS, BITS = DELIVERABLES[NAME]
+    file_name, FILE_WORDS, WINDOWS, BITS, RUNNER = DELIVERABLES[NAME]
     PATH = os.path.join(args.dist, file_name)
     REFERENCE, BENCH = args.reference, args.bench
     if not os.path.exists(PATH):
