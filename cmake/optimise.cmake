@@ -10,10 +10,7 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
 
-# The Windows programs take their entry point from the archive of their own
-# C library; a link with link-time optimisation misses it there (the
-# program starts at the first function of its code), so they link without.
-if(PELIMORA_LTO AND NOT (WIN32 AND PELIMORA_WINCRT))
+if(PELIMORA_LTO)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT lto_supported LANGUAGES CXX)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ${lto_supported})
