@@ -73,7 +73,10 @@ dist-reproduce: dist
 # running from dist/ keeps its file intact.
 publish = cp $(1) $(2).new && mv -f $(2).new $(2)
 
-build-dist/%/CMakeCache.txt:
+# CMake keeps the compiler it first found, so a changed toolchain file
+# starts its build directory afresh.
+build-dist/%/CMakeCache.txt: cmake/toolchain-%.cmake
+	rm -rf build-dist/$*
 	cmake -S . -B build-dist/$* -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-$*.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DPELIMORA_TESTS=OFF
 
