@@ -64,7 +64,6 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     UndoInfo undo;
     int us = pos.side;
     int in_check = InCheck(pos, us);
-    Bitboard pin_lines = PinLines(pos, us);
 
     // 7. Null move, with no verification search
     if (beta < INF_SCORE && null_ok && !in_check && HasPieces(pos)) {
@@ -81,6 +80,7 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     }
 
     // 8. Move loop
+    Bitboard pin_lines = PinLines(pos, us);
     MovePicker picker;
     PickerInit(picker, hash_move);
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
