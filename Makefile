@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Thin wrapper around CMake: make, make run, make test, make dist.
 # make and make run need a C++ compiler, CMake and make, and build the
 # engine and the tools; the targets that run tests first set up what the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DBENCH=<bench> [-DEMULATOR=<runner>] -P check-signature.cmake
 # Fails unless bench at depth 5 counts the search's signature.
 set(expected 267464)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Release builds for speed: -O3, link-time optimisation, and with GCC a
 # profile of the engine at work. The profile comes from a build of its own
 # in <build>/profile, instrumented, which runs bench and perft once; every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds that anyone can repeat bit for bit: two builds of one commit, in
 # different folders and at different times, give the same files.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pelimora-linux-arm64: Linux on 64-bit ARM (AArch64), linked statically
 # against the C library (Debian: g++-aarch64-linux-gnu).
 set(CMAKE_SYSTEM_NAME Linux)

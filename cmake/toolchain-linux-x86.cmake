@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pelimora-linux-x86: Linux i386, linked statically against the C library
 # (Debian: g++-i686-linux-gnu, which brings its static C library).
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # pelimora-win32.exe: Windows x86 console program (Debian: g++-mingw-w64-i686-win32).
 # The C library under it is the engine's own (src/wincrt).
 set(CMAKE_SYSTEM_NAME Windows)

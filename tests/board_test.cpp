@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Board: bit primitives and start-up tables, FEN loading, make and unmake,
 // attack queries.
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: worked values of small positions, the mobility window,
 // passed pawns, the king term, and colour symmetry over random games.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generation: the order in which the generators write their moves, the
 // two families over long random games, the exchange evaluation, the
 // playability test for stored moves, and the staged move picker with its

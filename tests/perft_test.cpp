@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Perft: counts of the legal move tree built from the engine's generators,
 // MakeMove, the legality test on the mover's king and UnmakeMove, against the
 // published counts; and the perft tool's command-line contract.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search: mate and stalemate scores, repetitions, the table at the root
 // and below it, stopping in the middle of an iteration, the quiescence
 // search, the lengthening of the principal variation from the table, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks for every tool the tests use and installs what is missing, on
 # Debian and the systems built on it: with apt-get as root, otherwise
 # through sudo. `make test` (and test-sanitize, fuzz, perft-deep) runs it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the unit tests: table set-up, FEN loading, a full
 // recount of a position's incremental fields, and comparison of positions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: sizes, the cut-off rules of a probe, mate-score
 // storage, the move kept on store, clearing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small helpers of the protocol front end: the word splitter, word
 // joining, decimal conversion, the time budget, the clock words of go, and
 // move text in both directions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench [DEPTH]: searches a fixed list of positions, each from an empty
 // table, to a fixed depth. The total node count is the search's signature:
 // it changes only with a change that is meant to alter the search.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // perft DEPTH [FEN]: counts the leaf nodes of the legal move tree with the
 // engine's own generators, one line per root move in generation order.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attack queries: cheap single-table tests first; a slider's line is looked
 // up only when a slider of the colour stands on one of the square's rays.
 #include "board/attacks.h"

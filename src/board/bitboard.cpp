@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up tables, built once by walking a 0x88 grid.
 #include "board/bitboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up tables, bit primitives and the sliding-piece line lookups.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN loading: a checking walk over the text into a scratch position, which
 // is copied over the caller's only when the whole text has been accepted.
 #include "board/fen.h"

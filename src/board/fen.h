@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FEN loading and the hash key computed from scratch.
 #pragma once
 

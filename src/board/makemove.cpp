@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Make and unmake. Every update is a fixed number of table reads and
 // exclusive ors; unmake puts the saved key back instead of recomputing it.
 #include "board/makemove.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making and taking back moves and null moves, with every field of the
 // position kept up to date incrementally.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Squares, colours, pieces, the move encoding and the position record.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation. Material and piece-square sums are kept by make and
 // unmake; only mobility, passed pawns and the king term are computed here.
 #include "eval/eval.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static evaluation: material, piece-square points, sliding-piece mobility,
 // passed pawns and a king term.
 #pragma once

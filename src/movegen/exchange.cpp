@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Static exchange evaluation and the playability test for stored moves.
 #include "movegen/exchange.h"
 

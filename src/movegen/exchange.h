@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judgements about single moves made without playing them: the static
 // exchange, losing captures, and whether a stored move can be made.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Killer moves and the history table: move-ordering knowledge carried from
 // node to node during one search.
 #pragma once

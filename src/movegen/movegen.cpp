@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move generators. Pawn moves of one direction come from one shift of the
 // whole pawn set and are written in ascending order of the to-square;
 // pieces are walked lowest square first, and so are their targets.

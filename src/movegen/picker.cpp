@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Staged move picker. Nothing is generated before the table move has been
 // tried, and the quiet moves only after the good captures and the killers.
 #include "movegen/picker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staged move picker: table move, good captures, two killers, quiet
 // moves by history, losing captures.
 #pragma once

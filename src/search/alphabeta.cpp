@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alpha-beta search with a table, null move, check extension and one-ply
 // late-move reductions.
 #include "search/search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lengthening the principal variation from the table.
 #include "search/search.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quiescence search: stand pat, then the captures that do not lose material,
 // most valuable victim first.
 #include "search/search.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alpha-beta search, the quiescence search and the principal variation.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transposition table: one flat array of 16-byte slots indexed by the
 // low bits of the key, one entry per slot, always replaced.
 #pragma once

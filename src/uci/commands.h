@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handlers of the commands that take arguments; each gets the rest of the
 // line after the command word.
 #pragma once

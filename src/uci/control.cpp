@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search-control state and the input poll.
 #include "uci/control.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Search control: the globals through which the go command, the driver and
 // the search steer one search, and the input poll that lets a running
 // search hear "stop", "ponderhit", "isready" and "quit".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search driver: iterative deepening with one info line per finished
 // iteration, then the bestmove line.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The go command: pondering, the side to move's clock, the fixed limits.
 #include <string.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command loop and the word handling that every command handler uses.
 #pragma once
 

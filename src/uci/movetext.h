@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move text in coordinate notation: e2e4, e7e8q, castling as e1g1.
 #pragma once
 

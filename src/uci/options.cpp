@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two things that differ between the Windows and the Linux builds:
 // the clock and the test for pending input. Each platform has its own file.
 #pragma once

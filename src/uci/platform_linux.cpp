@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clock and pending-input test of the Linux builds.
 #ifdef _WIN32
 #error "platform_linux.cpp is for the Linux builds; Windows builds use platform_win.cpp"

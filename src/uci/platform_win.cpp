@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clock and pending-input test of the Windows builds.
 #ifndef _WIN32
 #error "platform_win.cpp is for the Windows builds; Linux builds use platform_linux.cpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position command: a FEN or the start position, then the game's moves.
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The kernel32 calls the library is written on, declared by hand so that
    no Windows header is needed. DWORD is 32 bits on both Windows targets. */
 #ifndef WINCRT_KERNEL32_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Process entry of the Windows builds: no command line, no environment,
    no exit handlers. main's status ends the process. */
 #include "kernel32.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Standard input and output on kernel32 handles, without buffers: input is
    read a byte at a time, so no line waits in the library where the input
    test cannot see it, and every print is handed to WriteFile at once. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The heap and process exit on kernel32. */
 #include <stdlib.h>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Memory and string functions. memset and memcpy move whole words with the
    string instructions: clearing a table of gigabytes must take a fraction
    of a second, not several seconds. */

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks one program of dist/: how it is linked, a UCI session through a
 pipe, and its search signature, which must be build/pelimora's exactly.
 

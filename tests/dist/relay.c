@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* relay.exe ENGINE [ARGUMENTS]: starts a Windows program with a Windows
    pipe on its standard input, copies our standard input into that pipe and
    lets the program write to our standard output directly; ends with the

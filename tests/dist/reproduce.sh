@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # reproduce.sh: builds the release programs a second time, from a fresh
 # clone of HEAD in a folder of its own, and compares their sums with
 # dist/SHA256SUMS, which `make dist` wrote here (`make dist-reproduce` runs

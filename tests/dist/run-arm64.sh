@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-arm64.sh PROGRAM: starts the AArch64 build of the engine, under qemu's
 # user-mode emulator on a machine of another kind (Debian: qemu-user-static
 # or qemu-user). Works as an engine command wherever one is taken:

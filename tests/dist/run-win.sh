@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-win.sh EXE: starts a Windows build of the engine under wine, through
 # the relay (build-dist/relay.exe, made by `make dist`) that gives it a
 # Windows pipe on standard input. Works as an engine command wherever one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzing the command loop: each input is the engine's whole standard
 // input, read line by line by the engine's own line reader and handed to
 // its command handlers, as a fresh process would. While a search runs, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz harness once over each file named on the command line, or
 // over every file of a named directory: the corpus as a regression test,
 // and a way to re-run one crashing input without libFuzzer.

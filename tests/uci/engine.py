@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives a UCI engine through a pipe, for the transcript, game and
 hostile-input tests.
 

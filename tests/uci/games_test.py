@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Complete games between the engine and stockfish at a low skill level,
 on a real clock kept here, with every move checked by a referee (a second
 stockfish process, "go perft 1").

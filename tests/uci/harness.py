@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the transcript and game tests share: a logged engine session, the
 grammar of the engine's output lines, the command-line options, and a
 move-legality referee run in a separate stockfish process.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hostile input through the real binary: each case sends something a
 careless or broken peer might send and states the answer it gets. After
 every case the engine must still answer isready and then search the

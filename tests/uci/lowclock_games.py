@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Games on a low clock, played as a match manager plays them: 1 s + 0.1 s
 per move for each side (--tc 1+0.1) against stockfish at a low skill level,
 several games at once, every move refereed, every reply clocked from sending

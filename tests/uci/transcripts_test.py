@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Transcripts through the real engine over a pipe: the command loop, the
 options, the position command and the searches, with stockfish as the
 referee for every move the engine names.

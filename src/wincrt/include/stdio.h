@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Standard input and output of the Windows builds' own C library: only
    what the engine calls. Both streams are unbuffered whatever setvbuf is
    told: input is read a byte at a time, every print is one write. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* The heap and process exit of the Windows builds' own C library. */
 #ifndef WINCRT_STDLIB_H
 #define WINCRT_STDLIB_H

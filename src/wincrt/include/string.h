@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* String and memory functions of the Windows builds' own C library. */
 #ifndef WINCRT_STRING_H
 #define WINCRT_STRING_H
