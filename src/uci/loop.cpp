@@ -19,6 +19,10 @@
 #include "uci/commands.h"
 #include "uci/control.h"
 
+#ifndef PELIMORA_VERSION
+#error "PELIMORA_VERSION is set by the build, from the version of CMakeLists.txt"
+#endif
+
 const char* ReadToken(const char* text, char* token) {
     while (*text == ' ')
         text++;
@@ -65,7 +69,7 @@ int ParseInt(const char* text) {
 }
 
 static void AnswerUci() {
-    printf("id name Pelimora 1.2 RT\n");
+    printf("id name Pelimora " PELIMORA_VERSION " RT\n");
     printf("id author Oren Castavel\n");
     printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB,
            HASH_MAX_MB);
