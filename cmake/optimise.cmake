@@ -34,10 +34,10 @@ if(PELIMORA_PROFILE_OUT)
   return()
 endif()
 
-# The training runs need the tools, and a way to run them here: natively,
-# or through the toolchain's emulator.
+# The training runs need a way to run the instrumented build's tools here:
+# natively, or through the toolchain's emulator. That build makes its own
+# bench and perft, so a build without the tools is trained too.
 if(NOT PELIMORA_PGO OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
-   OR NOT (PELIMORA_TOOLS OR PELIMORA_TESTS)
    OR (CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT PELIMORA_RUNS_ON_HOST))
   return()
 endif()

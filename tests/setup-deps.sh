@@ -82,7 +82,10 @@ check() {
 }
 
 check
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "Everything the tests use is installed."
+    exit 0
+fi
 
 echo "The tests need these tools, which are not installed (Debian packages after the colon):"
 printf '  %s\n' "${missing[@]}"
