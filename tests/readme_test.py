@@ -143,11 +143,22 @@ class Page:
         return "%s:%d" % (relative(self.path), number)
 
     def spans(self):
-        """(line number, text) of every inline code span outside code blocks."""
+        """(line number, text) of every inline code span outside code blocks;
+        a span may go on over a line break, within its paragraph."""
         found = []
-        for number, line in self.text:
-            for m in re.finditer(r"`([^`]+)`", line):
-                found.append((number, m.group(1)))
+        paragraph = []  # (line number, line)
+        for number, line in self.text + [(None, "")]:
+            if line.strip() and (not paragraph or paragraph[-1][0] == number - 1):
+                paragraph.append((number, line.strip()))
+                continue
+            joined, starts = "", []
+            for n, text in paragraph:
+                starts.append((len(joined), n))
+                joined += text + " "
+            for m in re.finditer(r"`([^`]+)`", joined):
+                found.append((max(n for start, n in starts if start <= m.start()),
+                              " ".join(m.group(1).split())))
+            paragraph = [(number, line.strip())] if line.strip() else []
         return found
 
 
@@ -185,7 +196,7 @@ def normalise(line):
 
 def compare(shown, actual):
     """None when the actual lines are what is shown ("..." standing for any
-    lines), else a description of the first difference."""
+    lines), else both, for the failure message."""
     shown = [normalise(line) for line in shown if line.strip()]
     actual = [normalise(line) for line in actual if line.strip()]
 
