@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
+// "Ponder" is taken and changes nothing: a search ponders when its go says so.
 #include <stdio.h>
 #include <string.h>
 
