@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The engine behind polyglot, the adapter through which xboard runs UCI
 engines, with pondering on: polyglot ponders only with an engine that
 declares the Ponder option, and its log shows what it sent.

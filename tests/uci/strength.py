@@ -140,7 +140,7 @@ def main():
         print("rating difference: none can be given for a score of %.0f %%" % (100 * mean))
     else:
         print("rating difference to stockfish at UCI_Elo %d: %+.0f +/- %.0f (95 %%)"
-              % (args.elo, diff, margin))
+              % (args.elo, diff + 0.0, margin))
     if failures:
         sys.exit(1)
 
