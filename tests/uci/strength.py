@@ -48,18 +48,20 @@ def play_share(job, args, out):
         opponent.send("setoption name UCI_Elo value %d" % args.elo)
         for i in range(job, args.games, args.jobs):
             game = make_game(i, engine, opponent, referee, args)
+            engine_lost_on_time = False
             try:
                 result, reason = game.play()
             except TimeForfeit as e:
                 result = "0-1" if game.engine_white else "1-0"
                 reason = "engine lost on time (%s)" % e
+                engine_lost_on_time = True
             except (Forfeit, EngineError) as e:
                 out.put(("fail", "game %d, after %s: %s" % (i + 1, game.position(), e),
                          engine.transcript_text().splitlines()[-40:]))
                 return
             out.put(("game", game.summary(result, reason).replace(
                 "skill %d" % args.skill, "UCI_Elo %d" % args.elo),
-                engine_points(result, game.engine_white), "on time" in reason))
+                engine_points(result, game.engine_white), engine_lost_on_time))
         failure = end_engine(engine, args.slack)
         if failure:
             out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
