@@ -16,6 +16,21 @@ $(BUILD)/CMakeCache.txt:
 run: all
 	./$(BUILD)/pelimora
 
+# make install: the engine and its manual page, below DESTDIR and PREFIX
+# (/usr/local): PREFIX/bin/pelimora and PREFIX/share/man/man6/pelimora.6
+# (cmake/install.cmake). make uninstall, given the same PREFIX and DESTDIR,
+# takes them away again, with the folders that the install made.
+PREFIX ?= /usr/local
+
+.PHONY: install uninstall
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DPELIMORA_INSTALL_RECORDS="$(BUILD)/install-records" \
+	  -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
+
 # Checks for every tool the tests use (GoogleTest, Python 3, stockfish,
 # clang, the cross toolchains, wine) and installs what is missing.
 test-deps:
@@ -59,7 +74,20 @@ dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	$(call publish,build-dist/linux-arm64/pelimora,dist/pelimora-linux-arm64)
 	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
 	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
+	packaging/make-deb.sh "$(PELIMORA_VERSION)" dist $(DEB_ARCHS)
 	cd dist && sha256sum $(DIST_FILES) > SHA256SUMS.new && mv -f SHA256SUMS.new SHA256SUMS
+
+# The Debian packages of the three Linux programs, which make dist makes
+# with them (packaging/make-deb.sh), so that SHA256SUMS lists every file:
+# dist/pelimora_<version>_<arch>.deb, each installing /usr/games/pelimora
+# and its manual page. The version is the one of CMakeLists.txt's project().
+PELIMORA_VERSION := $(shell sed -n 's/^project(pelimora VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+DEB_ARCHS = amd64 i386 arm64
+DIST_FILES += $(DEB_ARCHS:%=pelimora_$(PELIMORA_VERSION)_%.deb)
+
+.PHONY: deb
+
+deb: dist
 
 # make dist once more, from a clone of HEAD in a folder of its own, and the
 # sums compared with dist/SHA256SUMS: every program must come out the same,
