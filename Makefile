@@ -89,6 +89,15 @@ DIST_FILES += $(DEB_ARCHS:%=pelimora_$(PELIMORA_VERSION)_%.deb)
 
 deb: dist
 
+# The amd64 package installed with apt into a clean Debian 12 root, as a
+# user installs it: on the PATH, in man, and apt remove leaves nothing
+# (tests/install/debian-root.sh). Needs root; the root is made once with
+# debootstrap and kept in build-debian/. .ci/run runs it.
+.PHONY: test-deb-install
+
+test-deb-install: test-deps dist
+	tests/install/debian-root.sh dist/pelimora_$(PELIMORA_VERSION)_amd64.deb
+
 # make dist once more, from a clone of HEAD in a folder of its own, and the
 # sums compared with dist/SHA256SUMS: every program must come out the same,
 # byte for byte. As long as a make dist from scratch; .ci/run runs it.

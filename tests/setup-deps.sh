@@ -31,6 +31,9 @@ REQUIREMENTS=(
   "wine for 32-bit programs | has_wine32 | wine32:i386 | the checks of dist/pelimora-win32.exe"
   "file | has file | file | the checks of dist/"
   "objdump | has objdump | binutils | the checks of dist/"
+  "man and groff | has man && has lexgrog && has groff | man-db groff-base | the checks of the manual page"
+  "lintian | has lintian | lintian | the checks of the Debian packages"
+  "debootstrap | has debootstrap && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] | debootstrap debian-archive-keyring | make test-deb-install, which installs the amd64 package in a clean Debian 12 root"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }
