@@ -45,7 +45,8 @@ for arch in "$@"; do
         arm64) program=pelimora-linux-arm64 strip=aarch64-linux-gnu-strip ;;
         *) echo "make-deb.sh: no release program for the architecture $arch" >&2; exit 2 ;;
     esac
-    command -v "$strip" >/dev/null || strip=strip
+    # From binutils for that target, which its cross compiler brings.
+    command -v "$strip" >/dev/null || { echo "make-deb.sh: $strip is missing" >&2; exit 1; }
     deb=$dist/pelimora_${version}_${arch}.deb
     stage=$root/build-dist/deb/$arch
     rm -rf "$stage"
