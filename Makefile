@@ -72,9 +72,9 @@ dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	$(call publish,build-dist/linux-x64/pelimora,dist/pelimora-linux-x64)
 	$(call publish,build-dist/linux-x86/pelimora,dist/pelimora-linux-x86)
 	$(call publish,build-dist/linux-arm64/pelimora,dist/pelimora-linux-arm64)
+	packaging/make-deb.sh "$(PELIMORA_VERSION)" dist $(DEB_ARCHS)
 	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
 	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
-	packaging/make-deb.sh "$(PELIMORA_VERSION)" dist $(DEB_ARCHS)
 	cd dist && sha256sum $(DIST_FILES) > SHA256SUMS.new && mv -f SHA256SUMS.new SHA256SUMS
 
 # The Debian packages of the three Linux programs, which make dist makes

@@ -21,6 +21,9 @@ REQUIREMENTS=(
   "Python 3 | has python3 | python3 | the transcript, game, hostile-input and dist/ tests"
   "stockfish | has_stockfish | stockfish | the referee and opponent of the transcript and game tests"
   "polyglot | has_polyglot | polyglot | the test of pondering under xboard's adapter"
+  "man and groff | has man && has lexgrog && has groff | man-db groff-base | the checks of the manual page"
+  "lintian | has lintian | lintian | the checks of the Debian packages"
+  "debootstrap | has debootstrap && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] | debootstrap debian-archive-keyring | make test-deb-install, which installs the amd64 package in a clean Debian 12 root"
   "clang with libFuzzer | has_libfuzzer | clang libclang-rt-dev | make fuzz"
   "g++ for Linux i386 | has_cross i686-linux-gnu-g++ | g++-i686-linux-gnu | dist/pelimora-linux-x86"
   "g++ for Linux on 64-bit ARM | has_cross aarch64-linux-gnu-g++ | g++-aarch64-linux-gnu | dist/pelimora-linux-arm64"
@@ -31,9 +34,6 @@ REQUIREMENTS=(
   "wine for 32-bit programs | has_wine32 | wine32:i386 | the checks of dist/pelimora-win32.exe"
   "file | has file | file | the checks of dist/"
   "objdump | has objdump | binutils | the checks of dist/"
-  "man and groff | has man && has lexgrog && has groff | man-db groff-base | the checks of the manual page"
-  "lintian | has lintian | lintian | the checks of the Debian packages"
-  "debootstrap | has debootstrap && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] | debootstrap debian-archive-keyring | make test-deb-install, which installs the amd64 package in a clean Debian 12 root"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }
