@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The manual page man/pelimora.6: it renders without a warning, its
 whatis line is found, and what it shows of the engine is what the engine
-does: its version, its options, and the example session, run through the
-real binary.
+does: its version, its options, the messages it quotes, and the example
+session, run through the real binary.
 
     python3 manpage_test.py --engine build/pelimora --version 1.2
 """
@@ -87,7 +87,40 @@ class Rendering(unittest.TestCase):
         self.assertEqual(m.group(2), VERSION)
 
 
+# Input that makes the engine say what the page quotes, the part of its
+# line that depends on the input, and the word the page puts there.
+MESSAGES = [
+    ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", r"\(([^)]*)\)", "reason"),
+    ("position startpos moves e2e4 e7", r"move (e7);", "move"),
+    ("position startpos moves e2e4 e7e4", r"move (e7e4);", "move"),
+]
+
+
+def rendered():
+    """The page as text on one line, spaces collapsed."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")
+    out = subprocess.run(["man", "-E", "ascii", "-l", PAGE], env=env, capture_output=True,
+                         text=True, check=True).stdout
+    return " ".join(out.split())
+
+
 class AgreesWithEngine(unittest.TestCase):
+    def test_quoted_messages(self):
+        """Each message of the engine that the page quotes is the
+        engine's, word for word."""
+        page = rendered()
+        for command, variable, placeholder in MESSAGES:
+            with self.subTest(command):
+                with Engine([ENGINE]) as eng:
+                    eng.send(command)
+                    eng.send("isready")
+                    lines = eng.read_until("readyok")[:-1]
+                self.assertEqual(len(lines), 1, lines)
+                m = re.search(variable, lines[0])
+                self.assertIsNotNone(m, lines[0])
+                quoted = lines[0][:m.start(1)] + placeholder + lines[0][m.end(1):]
+                self.assertIn(quoted, page)
+
     def engine_options(self):
         with Engine([ENGINE]) as eng:
             eng.send("uci")
