@@ -153,13 +153,17 @@ class Exit {
 }
 
 // Runs a WASI command module to its end and returns its exit status.
-//   module:   a compiled WebAssembly.Module
+//   wasmBytes: the module's file, as an ArrayBuffer or a typed array
 //   input:    the queue from createInputQueue, written by an InputWriter
 //   onOutput: called with each line written to standard output, as bytes
 //             without the line feed (a last line without one at the end)
 //   onError:  the same for standard error (default: dropped)
 //   args:     the command line, its first word the program's name
-export function runModule({ module, input, onOutput, onError = () => {}, args = ['pelimora'] }) {
+//   maxMemoryBytes: how large the module's memory may grow, at most the
+//             4 GB that it asks for (the hash table takes what it can get)
+export function runModule({ wasmBytes, input, onOutput, onError = () => {}, args = ['pelimora'],
+  maxMemoryBytes = MAX_MEMORY_BYTES }) {
+  const module = new WebAssembly.Module(wasmBytes);
   const reader = new InputReader(input);
   const encoder = new TextEncoder();
   const argBytes = args.map((a) => encoder.encode(a + '\0'));
@@ -254,12 +258,19 @@ export function runModule({ module, input, onOutput, onError = () => {}, args = 
 
   const imports = {};
   for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-    if (kind !== 'function') throw new Error(`pelimora.wasm imports a ${kind} ${from}.${name}`);
-    const table = from === 'wasi_snapshot_preview1' ? wasi : from === 'pelimora' ? own : {};
-    (imports[from] ??= {})[name] = table[name] ?? (() => ERRNO_NOSYS);
+    let value;
+    if (kind === 'memory') {
+      memory = value = new WebAssembly.Memory(memoryFor(wasmBytes, maxMemoryBytes));
+    } else if (kind === 'function') {
+      const table = from === 'wasi_snapshot_preview1' ? wasi : from === 'pelimora' ? own : {};
+      value = table[name] ?? (() => ERRNO_NOSYS);
+    } else {
+      throw new Error(`the module imports a ${kind} ${from}.${name}`);
+    }
+    (imports[from] ??= {})[name] = value;
   }
   const instance = new WebAssembly.Instance(module, imports);
-  memory = instance.exports.memory;
+  memory ??= instance.exports.memory;
   let code = 0;
   try {
     instance.exports._start();
@@ -271,6 +282,51 @@ export function runModule({ module, input, onOutput, onError = () => {}, args = 
     streams[2].end();
   }
   return code;
+}
+
+const PAGE_BYTES = 65536;
+const MAX_MEMORY_BYTES = 65536 * PAGE_BYTES;
+
+// The memory the module imports: as large as it asks for at first, and as
+// large as it may grow, within the limit. The sizes are read from the
+// import section of its file: WebAssembly's own API does not tell them.
+function memoryFor(wasmBytes, maxMemoryBytes) {
+  const b = ArrayBuffer.isView(wasmBytes)
+    ? new Uint8Array(wasmBytes.buffer, wasmBytes.byteOffset, wasmBytes.byteLength)
+    : new Uint8Array(wasmBytes);
+  let at = 8;  // past the magic number and the version
+  const leb = () => {
+    let value = 0, shift = 0, byte;
+    do {
+      byte = b[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+    } while (byte & 0x80);
+    return value;
+  };
+  const skipName = () => { const length = leb(); at += length; };
+  while (at < b.length) {
+    const id = b[at++], size = leb(), end = at + size;
+    if (id === 2) {  // imports
+      for (let n = leb(); n > 0; n--) {
+        skipName();
+        skipName();
+        const kind = b[at++];
+        if (kind === 2) {  // a memory: flags, then the least and the most pages
+          const flags = leb(), initial = leb();
+          const wanted = flags & 1 ? leb() : 65536;
+          const limit = Math.max(initial, Math.floor(maxMemoryBytes / PAGE_BYTES));
+          return { initial, maximum: Math.min(wanted, limit) };
+        }
+        if (kind === 0) leb();                            // a function: its type
+        else if (kind === 1) { at++; if (b[at++] & 1) leb(); leb(); }  // a table
+        else if (kind === 3) at += 2;                     // a global
+        else break;
+      }
+    }
+    at = end;
+  }
+  throw new Error('the module imports a memory that its file does not describe');
 }
 
 // Cuts a byte stream into lines for a callback.

@@ -13,18 +13,18 @@ const decoder = new TextDecoder();
 
 self.onmessage = async ({ data: { wasmUrl, input } }) => {
   self.onmessage = null;
-  let module;
+  let wasmBytes;
   try {
     const response = await fetch(wasmUrl);
     if (!response.ok) throw new Error(`${wasmUrl}: ${response.status} ${response.statusText}`);
-    module = await WebAssembly.compile(await response.arrayBuffer());
+    wasmBytes = await response.arrayBuffer();
   } catch (e) {
     self.postMessage({ error: `the engine could not be loaded: ${e.message || e}` });
     return;
   }
   try {
     const exit = runModule({
-      module,
+      wasmBytes,
       input,
       onOutput: (line) => self.postMessage({ line: decoder.decode(line) }),
       onError: (line) => self.postMessage({ error: decoder.decode(line) }),
