@@ -3,9 +3,9 @@
 """dist/pelimora.wasm in a real browser, through web/engine/client.mjs and
 its Web Worker: a page served here (headless Chromium) runs a session and
 sends back every line the engine wrote. The engine must hear isready and
-stop while it searches, and search node for node like build/pelimora. A
-page served without the cross-origin isolation headers must be told, by
-engineSupport(), which two headers it needs.
+stop while it searches, search node for node like build/pelimora, and end
+on quit, which the page hears. A page served without the cross-origin
+isolation headers must be told, by engineSupport(), which two it needs.
 
     browser_test.py --reference build/pelimora [--wasm dist/pelimora.wasm]
 
@@ -47,7 +47,8 @@ if (support !== null) {
   report({ support });
 } else {
   const lines = [];
-  let waiting = null;
+  let waiting = null, exited;
+  const exit = new Promise((done) => { exited = done; });
   const engine = startEngine({
     workerUrl: '/web/engine/worker.mjs', wasmUrl: '/dist/pelimora.wasm',
     onLine: (line) => {
@@ -55,6 +56,7 @@ if (support !== null) {
       if (waiting && waiting.pattern.test(line)) { const w = waiting; waiting = null; w.done(); }
     },
     onError: (text) => report({ error: text, lines }),
+    onExit: (status) => exited(status),
   });
   const until = (pattern) => new Promise((done) => { waiting = { pattern, done }; });
   const steps = %s;
@@ -63,8 +65,10 @@ if (support !== null) {
     engine.send(command);
     if (answered) await answered;
   }
+  engine.send('quit');
+  const status = await exit;
   engine.terminate();
-  report({ support, lines });
+  report({ support, lines, exit: status });
 }
 </script>"""
 
@@ -169,6 +173,8 @@ class Browser(unittest.TestCase):
                 eng.send(command)
             expected = eng.read_until(r"bestmove .*", timeout=120)
         self.assertEqual(without_clock(after_infinite[stopped + 1:]), without_clock(expected))
+        # quit ends the engine, and the page hears it.
+        self.assertEqual(result["exit"], 0)
 
     def test_page_without_isolation(self):
         support = run_page(isolated=False)["support"]

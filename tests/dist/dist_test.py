@@ -14,6 +14,7 @@ its own). Exits with 77, which CTest counts as skipped, when the program
 has not been built (make dist).
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -277,22 +278,18 @@ class LargestTable(unittest.TestCase):
             eng.expect(r"bestmove .*", timeout=60)
 
 
-# What the module may take from its host: the calls web/engine/host.mjs
-# gives it (any other would only be told "not supported") and the memory,
-# which the host makes, up to the 4 GB the module asks for at most.
-WASM_HOST_CALLS = {"args_get", "args_sizes_get", "environ_get", "environ_sizes_get",
-                   "clock_res_get", "clock_time_get", "fd_read", "fd_write", "fd_fdstat_get",
-                   "fd_seek", "fd_close", "fd_prestat_get", "proc_exit", "sched_yield",
-                   "random_get"}
+# The module's imports and exports, and those of its imports that
+# web/engine/host.mjs does not give.
 WASM_IMPORTS = r"""
-const m = new WebAssembly.Module(require('fs').readFileSync(process.argv[1]));
-console.log(JSON.stringify({imports: WebAssembly.Module.imports(m),
-                            exports: WebAssembly.Module.exports(m)}));
+const [file, host] = process.argv.slice(1);
+const m = new WebAssembly.Module(require('fs').readFileSync(file));
+import(host).then(({ unservedImports }) => console.log(JSON.stringify({
+  imports: WebAssembly.Module.imports(m), exports: WebAssembly.Module.exports(m),
+  unserved: unservedImports(m)})));
 """
 
 
 def node_json(script, *args):
-    import json
     out = subprocess.run(["node", "-e", script] + list(args), capture_output=True, text=True,
                          check=True).stdout
     return json.loads(out)
@@ -308,14 +305,12 @@ class WasmModule(unittest.TestCase):
             self.assertIn(word, out)
 
     def test_imports(self):
-        found = node_json(WASM_IMPORTS, PATH)
+        host = os.path.join(ROOT, "web", "engine", "host.mjs")
+        found = node_json(WASM_IMPORTS, PATH, host)
+        self.assertEqual(found["unserved"], [])
         imports = {(i["module"], i["name"], i["kind"]) for i in found["imports"]}
         self.assertIn(("env", "memory", "memory"), imports)
         self.assertIn(("pelimora", "input_pending", "function"), imports)
-        for module, name, kind in imports - {("env", "memory", "memory"),
-                                             ("pelimora", "input_pending", "function")}:
-            self.assertEqual((module, kind), ("wasi_snapshot_preview1", "function"), name)
-            self.assertIn(name, WASM_HOST_CALLS)
         self.assertIn({"name": "_start", "kind": "function"}, found["exports"])
         # Its memory may grow to 65536 pages of 64 KB: the limits follow
         # the memory's kind (2) in the import section.
