@@ -71,7 +71,7 @@ has_wasm_clang() {
         [ -f "$(clang++ --target=wasm32-wasi -print-libgcc-file-name 2>/dev/null)" ]
 }
 
-has_node() { has node && [ "$(node -p 'parseInt(process.versions.node)' 2>/dev/null)" -ge 18 ]; }
+has_node() { has node && [ "$(node -p 'parseInt(process.versions.node)' 2>/dev/null)" -ge 18 ] 2>/dev/null; }
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 
