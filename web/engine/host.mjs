@@ -47,6 +47,7 @@ export class InputWriter {
     this.closing = false;
     this.discarded = false;
     this.encoder = new TextEncoder();
+    this.onDrained = null;  // called once nothing waits here any more
   }
 
   // True while bytes wait here for room in the ring.
@@ -113,7 +114,7 @@ export class InputWriter {
 }
 
 // The reading end, on the engine's thread.
-class InputReader {
+export class InputReader {
   constructor(queue) {
     this.header = new Int32Array(queue, 0, HEADER_BYTES / 4);
     this.ring = new Uint8Array(queue, HEADER_BYTES);
