@@ -52,11 +52,13 @@ perft-deep: test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target perft_test
 	./$(BUILD)/perft_test --gtest_also_run_disabled_tests --gtest_filter='*Deep*'
 
-# The five release programs, each from a build directory of its own:
+# The six release programs, each from a build directory of its own:
 # build-dist/<name> with cmake/toolchain-<name>.cmake, and their sums.
 DIST_BUILDS = linux-x64 linux-x86 linux-arm64 win32 win64
+DIST_BUILDS += wasm
 DIST_FILES = pelimora-linux-x64 pelimora-linux-x86 pelimora-linux-arm64 \
 	pelimora-win32.exe pelimora-win64.exe
+DIST_FILES += pelimora.wasm
 
 # A date that a tool writes into a file is the commit's, not the build's.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
@@ -75,6 +77,7 @@ dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	packaging/make-deb.sh "$(PELIMORA_VERSION)" dist $(DEB_ARCHS)
 	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
 	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
+	$(call publish,build-dist/wasm/pelimora.wasm,dist/pelimora.wasm)
 	cd dist && sha256sum $(DIST_FILES) > SHA256SUMS.new && mv -f SHA256SUMS.new SHA256SUMS
 
 # The Debian packages of the three Linux programs, which make dist makes
