@@ -40,8 +40,10 @@ perft-deep: test-deps
 # The five release programs, each from a build directory of its own:
 # build-dist/<name> with cmake/toolchain-<name>.cmake, and their sums.
 DIST_BUILDS = linux-x64 linux-x86 linux-arm64 win32 win64
+DIST_BUILDS += wasm
 DIST_FILES = pelimora-linux-x64 pelimora-linux-x86 pelimora-linux-arm64 \
 	pelimora-win32.exe pelimora-win64.exe
+DIST_FILES += pelimora.wasm
 
 # A date that a tool writes into a file is the commit's, not the build's.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
@@ -59,6 +61,7 @@ dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	$(call publish,build-dist/linux-arm64/pelimora,dist/pelimora-linux-arm64)
 	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
 	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
+	$(call publish,build-dist/wasm/pelimora.wasm,dist/pelimora.wasm)
 	cd dist && sha256sum $(DIST_FILES) > SHA256SUMS.new && mv -f SHA256SUMS.new SHA256SUMS
 
 # make dist once more, from a clone of HEAD in a folder of its own, and the
