@@ -656,7 +656,7 @@ function renderStatus() {
   const el = $('status');
   let text;
   const outcome = game.outcome();
-  if (state.view !== null) text = `Looking at move ${Math.ceil(state.view / 2)}: press ⏭ to go back to the position now.`;
+  if (state.view !== null) text = `Looking at move ${Math.ceil(state.view / 2)}: press » to go back to the position now.`;
   else if (outcome) text = outcomeText(outcome);
   else if (!uci) text = 'Starting the engine…';
   else if (state.mode === 'analysis') {
