@@ -28,7 +28,7 @@ tests-on = grep -qsx 'PELIMORA_TESTS:BOOL=ON' $(1)/CMakeCache.txt \
 # The checks of dist/ run with the others, so dist is built first.
 test: test-deps
 	$(call tests-on,$(BUILD))
-	$(MAKE) --no-print-directory all dist
+	$(MAKE) --no-print-directory all dist web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Next perft depth of every standard position; minutes, not in the default run.
@@ -169,3 +169,10 @@ web/node_modules/.package-lock.json: web/package-lock.json
 
 web-serve: web
 	node web/serve.mjs --root dist/web --port $(WEB_PORT)
+
+# Nodes per second of pelimora.wasm in Chromium beside build/pelimora's on
+# the same searches, and how soon the page is ready; figures, no checks.
+.PHONY: web-nps
+
+web-nps: all web
+	node web/tests/nps.mjs --root dist/web --engine $(BUILD)/pelimora

@@ -30,6 +30,8 @@ REQUIREMENTS=(
   "wine for 32-bit programs | has_wine32 | wine32:i386 | the checks of dist/pelimora-win32.exe"
   "file | has file | file | the checks of dist/"
   "objdump | has objdump | binutils | the checks of dist/"
+  "Node.js and npm | has node && has npm | nodejs npm | make web and the page's tests"
+  "Chromium | has chromium | chromium | the page's tests in a browser"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }

@@ -249,9 +249,10 @@ export class Game {
     const words = [];
     this.moves.forEach((m, i) => {
       const pos = this.positions[i];
-      if (pos.turn === 'white') words.push(`${pos.fullmoves}.`);
-      else if (i === 0) words.push(`${pos.fullmoves}...`);
-      words.push(m.san);
+      // A move number stays on the line of its move.
+      if (pos.turn === 'white') words.push(`${pos.fullmoves}. ${m.san}`);
+      else if (i === 0) words.push(`${pos.fullmoves}... ${m.san}`);
+      else words.push(m.san);
       if (m.score) words.push(`{${scoreShort(m.score)}/${m.depth}}`);
     });
     words.push(result);

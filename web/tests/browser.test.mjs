@@ -84,7 +84,7 @@ function boardOnPage(page) {
   return page.evaluate(() => {
     const out = {};
     for (const el of document.querySelectorAll('#board cg-board piece')) {
-      if (/\b(ghost|fading|dragging)\b/.test(el.className)) continue;
+      if (/\b(ghost|fading|dragging)\b/.test(el.className) || el.style.display === 'none') continue;
       out[el.cgKey] = el.className.split(' ').filter((c) => c === 'white' || c === 'black'
         || ['pawn', 'knight', 'bishop', 'rook', 'queen', 'king'].includes(c)).join(' ');
     }
@@ -172,6 +172,8 @@ async function engineMoveOnBoard(page, pos) {
       } else candidates.push(move);
     }
   }
+  let uci;
+  let marked;
   for (let i = 0; i < 100; i++) {
     const shown = await boardOnPage(page);
     const found = candidates.filter((m) => {
@@ -179,15 +181,17 @@ async function engineMoveOnBoard(page, pos) {
       p.play(m);
       return same(boardOf(p), shown);
     });
-    if (found.length === 1) {
-      const uci = uciOf(pos, found[0]);
-      const marked = await page.$$eval('#board square.last-move', (els) => els.map((e) => e.cgKey).sort());
-      assert.deepEqual(marked, [uci.slice(0, 2), uci.slice(2, 4)].sort(), `the last move ${uci} is marked`);
-      return uci;
-    }
+    // chessground hides the squares it does not use at the moment.
+    marked = await page.$$eval('#board square.last-move', (els) => els
+      .filter((e) => e.style.display !== 'none').map((e) => e.cgKey).sort());
+    uci = found.length === 1 ? uciOf(pos, found[0]) : undefined;
+    if (uci && same(marked, [uci.slice(0, 2), uci.slice(2, 4)].sort())) return uci;
     await page.waitForTimeout(50);
   }
-  assert.fail(`no legal move of ${JSON.stringify(boardOf(pos))} leads to the board shown: ${JSON.stringify(await boardOnPage(page))}`);
+  const squares = await page.$$eval('#board square', (els) => els.map((e) => `${e.cgKey} ${e.className}`).join(', '));
+  assert.ok(uci, `no legal move of ${JSON.stringify(boardOf(pos))} leads to the board shown: ${JSON.stringify(await boardOnPage(page))}`);
+  assert.deepEqual(marked, [uci.slice(0, 2), uci.slice(2, 4)].sort(), `the last move ${uci} is marked (${squares})`);
+  return uci;
 }
 
 // A small generator of the same random moves on every run.
@@ -202,6 +206,8 @@ function random(seed) {
   };
 }
 
+// The player's move: at random, but one that takes the most it can half
+// of the time, and none that allows a mate at once, so that games last.
 function randomMove(pos, rnd) {
   const moves = [];
   for (const [from, dests] of pos.allDests()) {
@@ -215,7 +221,29 @@ function randomMove(pos, rnd) {
       } else moves.push(uci);
     }
   }
-  return moves[Math.floor(rnd() * moves.length)];
+  const VALUE = { pawn: 1, knight: 3, bishop: 3, rook: 5, queen: 9 };
+  const scored = moves.map((uci) => {
+    const move = legalMove(pos, uci);
+    const p = pos.clone();
+    const taken = p.board.get(move.to);
+    p.play(move);
+    let mated = false;
+    for (const [from, dests] of p.allDests()) {
+      for (const to of dests) {
+        const q = p.clone();
+        const role = q.board.get(from).role;
+        q.play({ from, to, promotion: role === 'pawn' && (to >> 3 === 0 || to >> 3 === 7) ? 'queen' : undefined });
+        if (q.isCheckmate()) mated = true;
+      }
+    }
+    const gain = taken && taken.color !== pos.turn ? VALUE[taken.role] : 0;
+    return { uci, gain, mated };
+  });
+  const safe = scored.filter((m) => !m.mated);
+  const pool = safe.length ? safe : scored;
+  const best = Math.max(...pool.map((m) => m.gain));
+  const greedy = best > 0 && rnd() < 0.5 ? pool.filter((m) => m.gain === best) : pool;
+  return greedy[Math.floor(rnd() * greedy.length)].uci;
 }
 
 // Once the engine's think shows a depth, "move now".
@@ -275,7 +303,7 @@ describe('a whole game at the fastest level', () => {
       }
       await waitForPlies(page, game.ply);
       await waitForBoard(page, game.position());
-      if (game.ply === 24) await page.screenshot({ path: path.join(out, 'board-desktop.png') });
+      if (game.ply === 24) await screenshot(page, 'board-desktop.png');
     }
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
     const outcome = game.outcome();
@@ -429,6 +457,12 @@ describe('during a game', () => {
   });
 });
 
+// A picture of the page once the pieces have come to rest.
+async function screenshot(page, name) {
+  await page.waitForFunction(() => !document.querySelector('#board piece.anim, #board piece.fading'));
+  await page.screenshot({ path: path.join(out, name) });
+}
+
 async function squareCentreOfPiece(page, name) {
   const key = Object.entries(await boardOnPage(page)).find(([, p]) => p === name)[0];
   return squareCentre(page, key);
@@ -512,7 +546,7 @@ describe('on a phone', () => {
       await waitForPlies(page, game.ply + 1);
       game.play(await engineMoveOnBoard(page, game.position()));
     }
-    await page.screenshot({ path: path.join(out, 'board-phone.png') });
+    await screenshot(page, 'board-phone.png');
     // The board is across the screen, and nothing is wider than it.
     const widths = await page.evaluate(() => ({
       page: document.documentElement.scrollWidth,
