@@ -66,6 +66,7 @@ function main() {
   cg = Chessground($('board'), {
     orientation: state.orientation,
     coordinates: state.coordinates,
+    ranksPosition: 'left',
     movable: { free: false, showDests: true, events: { after: onBoardMove } },
     premovable: { enabled: false },
     draggable: { showGhost: true },
