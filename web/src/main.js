@@ -216,6 +216,10 @@ function onBoardMove(orig, dest) {
   const last = pos.turn === 'white' ? '8' : '1';
   if (piece && piece.role === 'pawn' && dest[1] === last) {
     state.pending = { from: orig, to: dest };
+    for (const el of $('promotion').querySelectorAll('piece')) {
+      el.classList.toggle('white', pos.turn === 'white');
+      el.classList.toggle('black', pos.turn === 'black');
+    }
     $('promotion').hidden = false;
     return;
   }
@@ -243,7 +247,7 @@ function promote(role) {
     renderBoard();
     return;
   }
-  humanMove(p.from + p.to + role[0]);
+  humanMove(p.from + p.to + { queen: 'q', rook: 'r', bishop: 'b', knight: 'n' }[role]);
 }
 
 function humanMove(move) {

@@ -509,6 +509,34 @@ describe('analysis', () => {
     await page.context().close();
   });
 
+  test('a promotion gets the piece picked on the chooser, for either side', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    const cases = [
+      ['4k3/1P6/8/8/8/8/8/4K3 w - - 0 1', 'b7b8q', 'b8=Q+'],
+      ['4k3/1P6/8/8/8/8/8/4K3 w - - 0 1', 'b7b8r', 'b8=R+'],
+      ['4k3/1P6/8/8/8/8/8/4K3 w - - 0 1', 'b7b8b', 'b8=B'],
+      ['4k3/1P6/8/8/8/8/8/4K3 w - - 0 1', 'b7b8n', 'b8=N'],
+      ['2r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1', 'b7c8n', 'bxc8=N'],
+      ['4k3/8/8/8/8/8/6p1/4K2R b K - 0 1', 'g2h1q', 'gxh1=Q+'],
+      ['4k3/8/8/8/8/8/6p1/4K2R b K - 0 1', 'g2g1n', 'g1=N'],
+    ];
+    for (const [fen, uci, san] of cases) {
+      await page.fill('#fen-input', fen);
+      await page.click('#fen-analyse');
+      await page.waitForSelector('body[data-mode=analysis]');
+      const game = new Game(fen);
+      await waitForBoard(page, game.position());
+      await makeMove(page, uci, 'click');
+      game.play(uci);
+      await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1);
+      assert.deepEqual(await moveList(page), [san], uci);
+      await waitForBoard(page, game.position());
+      await page.click('#analysis-close');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test('a mate is shown as mate in N for the side that mates', { timeout: 120000 }, async () => {
     const page = await openPage();
     const cases = [
