@@ -737,6 +737,7 @@ function renderClocks() {
   const bottom = $('clock-bottom');
   const show = Boolean(state.clock) && state.mode === 'play';
   top.hidden = bottom.hidden = !show;
+  document.body.classList.toggle('clocks', show);
   if (!show) return;
   const down = state.orientation;
   const up = other(down);

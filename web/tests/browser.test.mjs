@@ -440,6 +440,18 @@ describe('during a game', () => {
     assert.equal(await page.textContent('#status'), 'Your move.');
   });
 
+  test('a click on a move in the list shows its position; the last one, the game again', async () => {
+    const plies = game.ply;
+    await page.click('#moves .move[data-ply="1"]');
+    await waitForBoard(page, game.position(1));
+    assert.match(await page.textContent('#status'), /Looking at move 1/);
+    await page.click('#nav-forward');
+    await waitForBoard(page, game.position(2));
+    await page.click(`#moves .move[data-ply="${plies}"]`);
+    await waitForBoard(page, game.position());
+    assert.equal(await page.textContent('#status'), 'Your move.');
+  });
+
   test('a reload brings the game back, and it goes on', { timeout: 120000 }, async () => {
     await page.reload();
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
@@ -473,8 +485,11 @@ describe('analysis', () => {
     const page = await openPage();
     await page.selectOption('#level', 't0.1');
     await page.click('.new-game[data-color=white]');
+    const game = new Game();
     await makeMove(page, 'e2e4', 'click');
+    game.play('e2e4');
     await waitForPlies(page, 2);
+    game.play(await engineMoveOnBoard(page, game.position()));
     const moves = await moveList(page);
     const fen = 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3';
     await page.fill('#fen-input', fen);
@@ -502,6 +517,16 @@ describe('analysis', () => {
     await makeMove(page, 'f1b5', 'drag');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1);
     assert.deepEqual(await moveList(page), ['Bb5']);
+    await page.click('#analysis-close');
+    await page.waitForSelector('body[data-mode=play]');
+    assert.deepEqual(await moveList(page), moves);
+    await waitForBoard(page, game.position());
+    // The game's position into the analysis, and back.
+    await page.click('#analyse-game');
+    await page.waitForSelector('body[data-mode=analysis]');
+    await waitForBoard(page, game.position());
+    await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 4,
+      null, { timeout: 60000 });
     await page.click('#analysis-close');
     await page.waitForSelector('body[data-mode=play]');
     assert.deepEqual(await moveList(page), moves);
