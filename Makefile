@@ -37,7 +37,7 @@ perft-deep: test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target perft_test
 	./$(BUILD)/perft_test --gtest_also_run_disabled_tests --gtest_filter='*Deep*'
 
-# The five release programs, each from a build directory of its own:
+# The six release programs, each from a build directory of its own:
 # build-dist/<name> with cmake/toolchain-<name>.cmake, and their sums.
 DIST_BUILDS = linux-x64 linux-x86 linux-arm64 win32 win64
 DIST_BUILDS += wasm

@@ -10,10 +10,10 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_EXECUTABLE_SUFFIX .wasm)
 set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
-# No C++ library: the engine needs none. A 32-bit address space, all of
-# it for the hash table if the host gives it; the search's stack of 2 MB.
+# No C++ library: the engine needs none. The memory comes from the host,
+# which may let it grow to the 4 GB of a 32-bit address space or less (the
+# hash table takes what it can get). The search's stack: 2 MB.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-nostdlib++ -Wl,--max-memory=4294967296 -Wl,-z,stack-size=2097152")
-# The tools run under Node through the engine's own host, so the build
-# can check bench's signature.
+    "-nostdlib++ -Wl,--import-memory -Wl,--max-memory=4294967296 -Wl,-z,stack-size=2097152")
+# The tools run under Node through the engine's own host.
 set(CMAKE_CROSSCOMPILING_EMULATOR node ${CMAKE_CURRENT_LIST_DIR}/../web/engine/pelimora.mjs)

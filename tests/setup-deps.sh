@@ -30,7 +30,9 @@ REQUIREMENTS=(
   "wine for 32-bit programs | has_wine32 | wine32:i386 | the checks of dist/pelimora-win32.exe"
   "file | has file | file | the checks of dist/"
   "objdump | has objdump | binutils | the checks of dist/"
-  "Node.js and npm | has node && has npm | nodejs npm | make web and the page's tests"
+  "clang for WebAssembly with WASI's C library | has_wasm_clang | clang lld wasi-libc libclang-rt-14-dev-wasm32 | dist/pelimora.wasm"
+  "Node.js 18 or later | has_node | nodejs | the host of dist/pelimora.wasm and its checks"
+  "npm | has npm | npm | make web (the page's packages)"
   "Chromium | has chromium | chromium | the page's tests in a browser"
 )
 
@@ -64,6 +66,14 @@ has_qemu_aarch64() { has qemu-aarch64-static || has qemu-aarch64; }
 # and wine32:i386; elsewhere the commands wine64 and wine32, or wine alone.
 has_wine64() { has wine && { [ -x /usr/lib/wine/wine64 ] || has wine64; }; }
 has_wine32() { has wine && { [ -x /usr/lib/wine/wine ] || has wine32 || [ ! -d /usr/lib/wine ]; }; }
+
+# The compiler, its linker, and the C library and runtime of wasm32-wasi.
+has_wasm_clang() {
+    has clang++ && has wasm-ld && found_by clang++ --target=wasm32-wasi -print-file-name=libc.a &&
+        [ -f "$(clang++ --target=wasm32-wasi -print-libgcc-file-name 2>/dev/null)" ]
+}
+
+has_node() { has node && [ "$(node -p 'parseInt(process.versions.node)' 2>/dev/null)" -ge 18 ] 2>/dev/null; }
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 

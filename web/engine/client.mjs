@@ -31,16 +31,28 @@ export function startEngine({ workerUrl, wasmUrl, onLine, onExit = () => {}, onE
   const writer = new InputWriter(input);
   const worker = new Worker(workerUrl, { type: 'module' });
   worker.onmessage = ({ data }) => {
-    if ('line' in data) onLine(data.line);
-    else if ('exit' in data) onExit(data.exit);
-    else if ('error' in data) report(data.error);
+    if ('line' in data) {
+      onLine(data.line);
+    } else if ('exit' in data) {
+      writer.discard();
+      onExit(data.exit);
+    } else if ('error' in data) {
+      if (data.ended) writer.discard();
+      report(data.error);
+    }
   };
-  worker.onerror = (e) => report(e.message || 'the engine\'s worker failed');
+  worker.onerror = (e) => {
+    writer.discard();
+    report(e.message || 'the engine\'s worker failed');
+  };
   // The worker fetches from its own address: the URL is made whole here.
   const base = typeof document === 'object' ? document.baseURI : globalThis.location?.href;
   worker.postMessage({ wasmUrl: new URL(wasmUrl, base).href, input });
   return {
     send(line) { writer.write(`${line}\n`); },
-    terminate() { worker.terminate(); },
+    terminate() {
+      writer.discard();
+      worker.terminate();
+    },
   };
 }

@@ -9,8 +9,9 @@
 // as the engine writes it; the clock is performance.now().
 //
 // The module is a WASI command; this host gives it the few WASI calls it
-// imports (every other answers "not supported") and one of its own,
-// pelimora.input_pending, the test for a pending line.
+// imports and one of its own, pelimora.input_pending, the test for a
+// pending line. It makes the module's memory, so it decides how far that
+// may grow.
 
 // The queue: a header of 32-bit words, then a ring of bytes.
 const WRITTEN = 0;   // bytes written so far (modulo 2^32)
@@ -44,7 +45,9 @@ export class InputWriter {
     this.backlog = [];
     this.timer = null;
     this.closing = false;
+    this.discarded = false;
     this.encoder = new TextEncoder();
+    this.onDrained = null;  // called once nothing waits here any more
   }
 
   // True while bytes wait here for room in the ring.
@@ -63,7 +66,16 @@ export class InputWriter {
     this.flush();
   }
 
-  isClosed() { return Atomics.load(this.header, CLOSED) === 1; }
+  // For an engine that has gone: what waits is dropped, and so is what
+  // comes later.
+  discard() {
+    this.backlog = [];
+    clearTimeout(this.timer);
+    this.timer = null;
+    this.discarded = true;
+  }
+
+  isClosed() { return this.discarded || Atomics.load(this.header, CLOSED) === 1; }
 
   flush() {
     const h = this.header, size = this.ring.length;
@@ -102,7 +114,7 @@ export class InputWriter {
 }
 
 // The reading end, on the engine's thread.
-class InputReader {
+export class InputReader {
   constructor(queue) {
     this.header = new Int32Array(queue, 0, HEADER_BYTES / 4);
     this.ring = new Uint8Array(queue, HEADER_BYTES);
@@ -142,7 +154,6 @@ class InputReader {
 // WASI numbers
 const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
-const ERRNO_NOSYS = 52;
 const ERRNO_SPIPE = 70;
 const FILETYPE_CHARACTER_DEVICE = 2;
 const CLOCK_REALTIME = 0;
@@ -152,114 +163,112 @@ class Exit {
   constructor(code) { this.code = code; }
 }
 
-// Runs a WASI command module to its end and returns its exit status.
-//   module:   a compiled WebAssembly.Module
-//   input:    the queue from createInputQueue, written by an InputWriter
-//   onOutput: called with each line written to standard output, as bytes
-//             without the line feed (a last line without one at the end)
-//   onError:  the same for standard error (default: dropped)
-//   args:     the command line, its first word the program's name
-export function runModule({ module, input, onOutput, onError = () => {}, args = ['pelimora'] }) {
-  const reader = new InputReader(input);
-  const encoder = new TextEncoder();
-  const argBytes = args.map((a) => encoder.encode(a + '\0'));
-  let memory = null;
-  const streams = { 1: new LineSplitter(onOutput), 2: new LineSplitter(onError) };
-  const view = () => new DataView(memory.buffer);
-  const bytes = (ptr, len) => new Uint8Array(memory.buffer, ptr, len);
-  // Nanoseconds of the clock, at millisecond precision or better.
-  const now = (id) => BigInt(Math.round((id === CLOCK_REALTIME ? Date.now() : performance.now()) * 1e6));
-
+// The calls the host gives: WASI's that the module imports, and its own
+// test for a pending line. `io` is one run's: its memory, its input and
+// output streams, its command line.
+function hostCalls(io) {
+  const view = () => new DataView(io.memory.buffer);
+  const bytes = (ptr, len) => new Uint8Array(io.memory.buffer, ptr, len);
+  // The iovecs of a read or write: { ptr, len } of each buffer.
+  const buffers = (iovs, count) => {
+    const v = view(), list = [];
+    for (let i = 0; i < count; i++)
+      list.push({ ptr: v.getUint32(iovs + 8 * i, true), len: v.getUint32(iovs + 8 * i + 4, true) });
+    return list;
+  };
   const wasi = {
     args_sizes_get(countPtr, sizePtr) {
       const v = view();
-      v.setUint32(countPtr, argBytes.length, true);
-      v.setUint32(sizePtr, argBytes.reduce((s, a) => s + a.length, 0), true);
+      v.setUint32(countPtr, io.args.length, true);
+      v.setUint32(sizePtr, io.args.reduce((sum, a) => sum + a.length, 0), true);
       return ERRNO_SUCCESS;
     },
     args_get(argvPtr, bufPtr) {
       const v = view();
-      argBytes.forEach((a, i) => {
+      io.args.forEach((a, i) => {
         v.setUint32(argvPtr + 4 * i, bufPtr, true);
         bytes(bufPtr, a.length).set(a);
         bufPtr += a.length;
       });
       return ERRNO_SUCCESS;
     },
-    environ_sizes_get(countPtr, sizePtr) {
-      const v = view();
-      v.setUint32(countPtr, 0, true);
-      v.setUint32(sizePtr, 0, true);
-      return ERRNO_SUCCESS;
-    },
-    environ_get() { return ERRNO_SUCCESS; },
-    clock_res_get(id, resPtr) {
-      view().setBigUint64(resPtr, 1000n, true);
-      return ERRNO_SUCCESS;
-    },
+    // Nanoseconds: the monotonic clock is performance.now().
     clock_time_get(id, precision, timePtr) {
-      view().setBigUint64(timePtr, now(id), true);
+      const ms = id === CLOCK_REALTIME ? Date.now() : performance.now();
+      view().setBigUint64(timePtr, BigInt(Math.round(ms * 1e6)), true);
       return ERRNO_SUCCESS;
     },
-    fd_read(fd, iovs, iovsLen, nreadPtr) {
+    // Into the first buffer that has room: waits for bytes, then takes
+    // what is there.
+    fd_read(fd, iovs, count, nreadPtr) {
       if (fd !== 0) return ERRNO_BADF;
-      // Into the first buffer that has room: it waits for bytes, then
-      // takes what is there.
-      let n = 0;
-      const v = view();
-      for (let i = 0; i < iovsLen; i++) {
-        const ptr = v.getUint32(iovs + 8 * i, true), len = v.getUint32(iovs + 8 * i + 4, true);
-        if (len > 0) {
-          n = reader.read(bytes(ptr, len));
-          break;
-        }
-      }
+      const first = buffers(iovs, count).find((b) => b.len > 0);
+      const n = first ? io.input.read(bytes(first.ptr, first.len)) : 0;
       view().setUint32(nreadPtr, n, true);
       return ERRNO_SUCCESS;
     },
-    fd_write(fd, iovs, iovsLen, nwrittenPtr) {
-      const stream = streams[fd];
+    fd_write(fd, iovs, count, nwrittenPtr) {
+      const stream = io.output[fd];
       if (!stream) return ERRNO_BADF;
       let total = 0;
-      const v = view();
-      for (let i = 0; i < iovsLen; i++) {
-        const ptr = v.getUint32(iovs + 8 * i, true), len = v.getUint32(iovs + 8 * i + 4, true);
+      for (const { ptr, len } of buffers(iovs, count)) {
         stream.write(bytes(ptr, len));
         total += len;
       }
       view().setUint32(nwrittenPtr, total, true);
       return ERRNO_SUCCESS;
     },
+    // The three standard streams are character devices.
     fd_fdstat_get(fd, statPtr) {
       if (fd > 2) return ERRNO_BADF;
+      bytes(statPtr, 24).fill(0);
       const v = view();
-      for (let i = 0; i < 24; i++) v.setUint8(statPtr + i, 0);
       v.setUint8(statPtr, FILETYPE_CHARACTER_DEVICE);
       v.setBigUint64(statPtr + 8, 0xffffffffn, true);  // rights: all of them
       return ERRNO_SUCCESS;
     },
     fd_seek() { return ERRNO_SPIPE; },
     fd_close(fd) { return fd <= 2 ? ERRNO_SUCCESS : ERRNO_BADF; },
-    fd_prestat_get() { return ERRNO_BADF; },  // no folders
     proc_exit(code) { throw new Exit(code); },
-    sched_yield() { return ERRNO_SUCCESS; },
-    random_get(ptr, len) {
-      // Not used by the engine's search; the C library may ask for it.
-      const b = bytes(ptr, len);
-      for (let i = 0; i < len; i++) b[i] = (Math.random() * 256) | 0;
-      return ERRNO_SUCCESS;
-    },
   };
-  const own = { input_pending: () => (reader.pending() ? 1 : 0) };
+  const own = { input_pending: () => (io.input.pending() ? 1 : 0) };
+  return { wasi_snapshot_preview1: wasi, pelimora: own };
+}
 
-  const imports = {};
-  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-    if (kind !== 'function') throw new Error(`pelimora.wasm imports a ${kind} ${from}.${name}`);
-    const table = from === 'wasi_snapshot_preview1' ? wasi : from === 'pelimora' ? own : {};
-    (imports[from] ??= {})[name] = table[name] ?? (() => ERRNO_NOSYS);
-  }
+// The module's imports that this host does not give ("module.name" each),
+// besides the memory it makes. Empty for pelimora.wasm and its tools.
+export function unservedImports(module) {
+  const calls = hostCalls(null);
+  return WebAssembly.Module.imports(module)
+    .filter(({ module: from, name, kind }) => (kind === 'memory' ? from !== 'env'
+      : kind !== 'function' || !Object.hasOwn(calls[from] ?? {}, name)))
+    .map(({ module: from, name }) => `${from}.${name}`);
+}
+
+// Runs a WASI command module to its end and returns its exit status.
+//   wasmBytes: the module's file, as an ArrayBuffer or a typed array
+//   input:    the queue from createInputQueue, written by an InputWriter
+//   onOutput: called with each line written to standard output, as bytes
+//             without the line feed (a last line without one at the end)
+//   onError:  the same for standard error (default: dropped)
+//   args:     the command line, its first word the program's name
+//   maxMemoryBytes: how large the module's memory may grow, at most the
+//             4 GB that it asks for (the hash table takes what it can get)
+export function runModule({ wasmBytes, input, onOutput, onError = () => {}, args = ['pelimora'],
+  maxMemoryBytes = MAX_MEMORY_BYTES }) {
+  const module = new WebAssembly.Module(wasmBytes);
+  const unserved = unservedImports(module);
+  if (unserved.length) throw new Error(`the module imports what this host lacks: ${unserved}`);
+  const encoder = new TextEncoder();
+  const io = {
+    memory: new WebAssembly.Memory(memoryFor(wasmBytes, maxMemoryBytes)),
+    input: new InputReader(input),
+    output: { 1: new LineSplitter(onOutput), 2: new LineSplitter(onError) },
+    args: args.map((a) => encoder.encode(`${a}\0`)),
+  };
+  const imports = hostCalls(io);
+  imports.env = { memory: io.memory };
   const instance = new WebAssembly.Instance(module, imports);
-  memory = instance.exports.memory;
   let code = 0;
   try {
     instance.exports._start();
@@ -267,10 +276,55 @@ export function runModule({ module, input, onOutput, onError = () => {}, args = 
     if (!(e instanceof Exit)) throw e;
     code = e.code;
   } finally {
-    streams[1].end();
-    streams[2].end();
+    io.output[1].end();
+    io.output[2].end();
   }
   return code;
+}
+
+const PAGE_BYTES = 65536;
+const MAX_MEMORY_BYTES = 65536 * PAGE_BYTES;
+
+// The memory the module imports: as large as it asks for at first, and as
+// large as it may grow, within the limit. The sizes are read from the
+// import section of its file: WebAssembly's own API does not tell them.
+function memoryFor(wasmBytes, maxMemoryBytes) {
+  const b = ArrayBuffer.isView(wasmBytes)
+    ? new Uint8Array(wasmBytes.buffer, wasmBytes.byteOffset, wasmBytes.byteLength)
+    : new Uint8Array(wasmBytes);
+  let at = 8;  // past the magic number and the version
+  const leb = () => {
+    let value = 0, shift = 0, byte;
+    do {
+      byte = b[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+    } while (byte & 0x80);
+    return value;
+  };
+  const skipName = () => { const length = leb(); at += length; };
+  while (at < b.length) {
+    const id = b[at++], size = leb(), end = at + size;
+    if (id === 2) {  // imports
+      for (let n = leb(); n > 0; n--) {
+        skipName();
+        skipName();
+        const kind = b[at++];
+        if (kind === 2) {  // a memory: flags, then the least and the most pages
+          const flags = leb(), initial = leb();
+          const wanted = flags & 1 ? leb() : 65536;
+          const limit = Math.max(initial, Math.floor(maxMemoryBytes / PAGE_BYTES));
+          return { initial, maximum: Math.min(wanted, limit) };
+        }
+        if (kind === 0) leb();                            // a function: its type
+        else if (kind === 1) { at++; if (b[at++] & 1) leb(); leb(); }  // a table
+        else if (kind === 3) at += 2;                     // a global
+        else break;
+      }
+    }
+    at = end;
+  }
+  throw new Error('the module imports a memory that its file does not describe');
 }
 
 // Cuts a byte stream into lines for a callback.

@@ -45,11 +45,13 @@ if (isMainThread) {
     process.stderr.write(`pelimora: ${wasm} not found\n`);
     process.exit(2);
   }
+  // PELIMORA_MEMORY_MB caps the module's memory below its 4 GB.
+  const limit = Number(process.env.PELIMORA_MEMORY_MB);
+  const maxMemoryBytes = limit > 0 ? limit * 1048576 : undefined;
   const input = createInputQueue();
   const writer = new InputWriter(input);
   const worker = new Worker(fileURLToPath(import.meta.url), {
-    workerData: { wasm, args: [path.basename(wasm), ...rest], input },
-    // The engine's own: a 64-bit Node gives the module its full 4 GB.
+    workerData: { wasm, args: [path.basename(wasm), ...rest], input, maxMemoryBytes },
     stdout: false,
     stderr: false,
   });
@@ -67,9 +69,9 @@ if (isMainThread) {
     process.exit(1);
   });
 } else {
-  const module = new WebAssembly.Module(fs.readFileSync(workerData.wasm));
   const code = runModule({
-    module,
+    wasmBytes: fs.readFileSync(workerData.wasm),
+    maxMemoryBytes: workerData.maxMemoryBytes,
     input: workerData.input,
     args: workerData.args,
     onOutput: (line) => writeLine(1, line),
