@@ -94,24 +94,22 @@ function showNotice(text) {
 
 async function startUci() {
   const log = $('engine-log');
-  const lines = [];
+  let engine = null;
   const client = startEngine({
     workerUrl: new URL('worker.js', document.baseURI).href,
     wasmUrl: new URL('pelimora.wasm', document.baseURI).href,
     onLine: (line) => {
-      lines.push(line);
-      if (!line.startsWith('info') || /\bbestmove\b/.test(line)) {
-        log.textContent += line + '\n';
-      }
+      if (!line.startsWith('info')) log.textContent += line + '\n';
       if (engine) engine.receive(line);
     },
+    onError: (text) => showNotice(`The engine failed: ${text}. Reload the page to start it again.`),
+    onExit: () => showNotice('The engine has stopped. Reload the page to start it again.'),
   });
   const send = (line) => {
     if (!line.startsWith('go') && !line.startsWith('position')) log.textContent += '> ' + line + '\n';
     client.send(line);
   };
-  const engine = new Uci(send);
-  for (const line of lines) engine.receive(line);
+  engine = new Uci(send);
   const name = await engine.init();
   uci = engine;
   $('engine-name').textContent = name || 'Pelimora';
@@ -366,6 +364,7 @@ function wire() {
   $('nav-forward').addEventListener('click', () => goTo(viewPly() + 1));
   $('nav-last').addEventListener('click', () => goTo(current().ply));
   document.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape' && state.pending) promote(null);
     if (e.target.closest('input, textarea, select')) return;
     if (e.key === 'ArrowLeft') goTo(viewPly() - 1);
     else if (e.key === 'ArrowRight') goTo(viewPly() + 1);

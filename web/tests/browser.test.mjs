@@ -296,14 +296,17 @@ describe('a whole game at the fastest level', () => {
         const uci = randomMove(pos, rnd);
         await makeMove(page, uci, ways[game.ply % 4 === 0 ? 1 : 0]);
         game.play(uci);
+        // The engine's reply may already be there.
+        await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length >= n,
+          game.ply, { timeout: 60000 });
       } else {
         await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n
           || document.querySelector('#status').dataset.outcome, game.ply, { timeout: 60000 });
         game.play(await engineMoveOnBoard(page, pos));
+        // The player to move: the page stands still.
+        assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
+        if (game.ply === 24) await screenshot(page, 'board-desktop.png');
       }
-      await waitForPlies(page, game.ply);
-      await waitForBoard(page, game.position());
-      if (game.ply === 24) await screenshot(page, 'board-desktop.png');
     }
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
     const outcome = game.outcome();
