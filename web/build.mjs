@@ -4,7 +4,7 @@
 //     node web/build.mjs [--out dist/web] [--wasm dist/pelimora.wasm]
 //
 // index.html, app.js (the page, bundled), app.css (with the board's styles
-// and pieces), worker.js (the engine's Web Worker, bundled), pelimora.wasm,
+// and pieces), sw.js (the copy for use without a network), worker.js (the engine's Web Worker, bundled), pelimora.wasm,
 // and the Node command pelimora.mjs with the host files it imports.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -44,6 +44,7 @@ await esbuild.build({ ...common, entryPoints: ['src/main.js'], outfile: path.joi
 await esbuild.build({ ...common, entryPoints: ['engine/worker.mjs'], outfile: path.join(tmp, 'worker.js') });
 await esbuild.build({ ...common, entryPoints: ['src/style.css'], outfile: path.join(tmp, 'app.css') });
 fs.copyFileSync(path.join(web, 'src/index.html'), path.join(tmp, 'index.html'));
+fs.copyFileSync(path.join(web, 'src/sw.js'), path.join(tmp, 'sw.js'));
 fs.copyFileSync(wasm, path.join(tmp, 'pelimora.wasm'));
 
 // pelimora.mjs and what it imports from its own folder, as they are.

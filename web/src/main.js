@@ -114,6 +114,8 @@ async function startUci() {
   uci = engine;
   $('engine-name').textContent = name || 'Pelimora';
   document.body.dataset.engine = 'ready';
+  // A copy of the page's files, for a reload without a network.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
   turnStarted = performance.now();
   render();
   next();

@@ -588,6 +588,22 @@ describe('analysis', () => {
   });
 });
 
+describe('without a network', () => {
+  test('once opened, the page opens again offline, and the engine plays', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.context().setOffline(true);
+    await page.reload();
+    await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=black]');
+    await waitForPlies(page, 1);
+    await engineMoveOnBoard(page, new Game().position());
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
 describe('on a phone', () => {
   test('taps move the pieces, and the game comes back after a reload', { timeout: 120000 }, async () => {
     const page = await openPage(PHONE);
