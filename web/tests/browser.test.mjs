@@ -619,13 +619,18 @@ describe('on a phone', () => {
       game.play(await engineMoveOnBoard(page, game.position()));
     }
     await screenshot(page, 'board-phone.png');
-    // The board is across the screen, and nothing is wider than it.
-    const widths = await page.evaluate(() => ({
-      page: document.documentElement.scrollWidth,
-      board: document.querySelector('#board.cg-wrap').getBoundingClientRect().width,
-    }));
-    assert.ok(widths.page <= 390, `the page is ${widths.page} px wide`);
-    assert.ok(widths.board >= 360, `the board is ${widths.board} px wide`);
+    // The board is across the screen, and nothing is wider than it; with
+    // the clocks above and below it too.
+    for (const level of ['t0.1', 'c1+0']) {
+      await page.selectOption('#level', level);
+      const widths = await page.evaluate(() => ({
+        page: document.documentElement.scrollWidth,
+        board: document.querySelector('#board.cg-wrap').getBoundingClientRect().width,
+      }));
+      assert.ok(widths.page <= 390, `the page is ${widths.page} px wide at ${level}`);
+      assert.ok(widths.board >= 360, `the board is ${widths.board} px wide at ${level}`);
+    }
+    assert.ok(await page.isVisible('#clock-top'));
     await page.reload();
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
