@@ -393,6 +393,8 @@ function wire() {
     }
     $('fen-error').hidden = true;
     openAnalysis(fenOf(parsed.pos));
+    // On a phone the board is above, out of sight.
+    if ($('board-box').getBoundingClientRect().top < 0) $('board-side').scrollIntoView({ block: 'start' });
   });
   $('fen-input').addEventListener('keydown', (e) => {
     if (e.key === 'Enter') $('fen-analyse').click();
