@@ -282,6 +282,36 @@ describe('the page', () => {
   });
 });
 
+describe('a game on a clock', () => {
+  test('1+0: the engine spends its own time, the clocks run in turn', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 'c1+0');
+    await page.click('.new-game[data-color=black]');
+    const game = new Game();
+    await waitForPlies(page, 1);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    const seconds = async (id) => {
+      const [, m, s] = (await page.textContent(id)).match(/(\d+):(\d\d)/);
+      return Number(m) * 60 + Number(s);
+    };
+    // Black below: the engine's clock on top has lost what it thought.
+    assert.match(await page.textContent('#clock-top'), /^Pelimora /);
+    assert.match(await page.textContent('#clock-bottom'), /^You /);
+    const engineLeft = await seconds('#clock-top');
+    assert.ok(engineLeft < 60 && engineLeft > 0, `the engine has ${engineLeft} s left`);
+    assert.ok(await page.$('#clock-bottom.running'));
+    await page.waitForFunction(() => !/1:00/.test(document.querySelector('#clock-bottom').textContent),
+      null, { timeout: 10000 });
+    assert.equal(await seconds('#clock-top'), engineLeft, 'the engine\'s clock stands while the player thinks');
+    await makeMove(page, 'e7e5', 'click');
+    game.play('e7e5');
+    await waitForPlies(page, 3);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
 describe('a whole game at the fastest level', () => {
   test('every move legal and shown; the move list and the PGN are the moves played', { timeout: 600000 }, async () => {
     const page = await openPage();
