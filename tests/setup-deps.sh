@@ -20,6 +20,7 @@ REQUIREMENTS=(
   "GoogleTest | has_library libgtest_main | libgtest-dev | the unit tests"
   "Python 3 | has python3 | python3 | the transcript, game, hostile-input and dist/ tests"
   "stockfish | has_stockfish | stockfish | the referee and opponent of the transcript and game tests"
+  "polyglot | has_polyglot | polyglot | the test of pondering under xboard's adapter"
   "clang with libFuzzer | has_libfuzzer | clang libclang-rt-dev | make fuzz"
   "g++ for Linux i386 | has_cross i686-linux-gnu-g++ | g++-i686-linux-gnu | dist/pelimora-linux-x86"
   "g++ for Linux on 64-bit ARM | has_cross aarch64-linux-gnu-g++ | g++-aarch64-linux-gnu | dist/pelimora-linux-arm64"
@@ -47,6 +48,7 @@ has_library() {
 
 # The tests look in /usr/games (Debian's place, off root's PATH) and on PATH.
 has_stockfish() { [ -x /usr/games/stockfish ] || has stockfish; }
+has_polyglot() { [ -x /usr/games/polyglot ] || has polyglot; }
 
 has_libfuzzer() {
     has clang++ && compgen -G "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer*.a" \

@@ -69,6 +69,9 @@ static void AnswerUci() {
     printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB,
            HASH_MAX_MB);
     printf("option name Clear Hash type button\n");
+    // Pondering needs no setting: this only tells a GUI that "go ponder"
+    // works, since some send it only to engines that declare the option.
+    printf("option name Ponder type check default false\n");
     printf("uciok\n");
 }
 

@@ -1,4 +1,5 @@
 // The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
+// "Ponder" is taken and changes nothing: a search ponders when its go says so.
 #include <stdio.h>
 #include <string.h>
 

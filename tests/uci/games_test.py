@@ -5,6 +5,12 @@ stockfish process, "go perft 1").
 
     python3 games_test.py --engine build/pelimora
     python3 games_test.py --games 20 --tc 60+0.6 --engine wine build/pelimora.exe
+    python3 games_test.py --ponder --engine build/pelimora
+
+With --ponder both players ponder as under a match manager: after each
+bestmove with a ponder move the player searches the expected reply with
+"go ponder" on the other's time, and hears "ponderhit" when the reply
+comes (its clock runs from then on) or "stop" before the real position.
 
 Fails on an illegal bestmove or ponder move, an illegal move in the line the
 bestmove came from, a time forfeit (a reply that took longer than the
@@ -41,6 +47,8 @@ def options(parser):
     parser.add_argument("--isready-before-go", action="store_true",
                         help="wait for readyok after each position, so that the time the "
                              "player takes to read it is not on its clock")
+    parser.add_argument("--ponder", action="store_true",
+                        help="both players ponder on the move they expect")
 
 
 class Forfeit(Exception):
@@ -99,6 +107,8 @@ class Game:
         self.clock = {"w": int(float(base) * 1000), "b": int(float(base) * 1000)}
         self.seen = {}
         self.replies = []  # (engine's clock at go, ms until its bestmove), in ms
+        self.pondering = {}  # player -> (the reply it expects, index of its go in its lines)
+        self.ponder_hits = {engine: [0, 0], opponent: [0, 0]}  # player -> [hits, ponder searches]
 
     def position(self):
         return Referee.command("startpos", self.moves)
@@ -125,20 +135,47 @@ class Game:
             return "1/2-1/2", "move cap (adjudicated)"
         return None
 
+    def clock_words(self):
+        return "wtime %d btime %d winc %d binc %d" % (
+            self.clock["w"], self.clock["b"], self.inc_ms, self.inc_ms)
+
+    def start_ponder(self, player, expected):
+        """A search of the reply the player expects, on the other's time."""
+        self.pondering[player] = (expected, len(player.lines))
+        player.send(Referee.command("startpos", self.moves + [expected]))
+        player.send("go ponder " + self.clock_words())
+
+    def end_ponder(self, player, reply):
+        """Where the player's search of this move began in its lines: at
+        its ponder search when reply is the one it expected (it hears
+        ponderhit), else None (a ponder search on another move is stopped)."""
+        if player not in self.pondering:
+            return None
+        expected, first = self.pondering.pop(player)
+        self.ponder_hits[player][1] += 1
+        if reply == expected:
+            self.ponder_hits[player][0] += 1
+            player.send("ponderhit")
+            return first
+        player.send("stop")
+        player.expect(r"bestmove.*", 10.0 * self.args.slack)
+        return None
+
     def play_move(self, side):
         engine_to_move = (side == "w") == self.engine_white
         player = self.engine if engine_to_move else self.opponent
-        player.send(self.position())
-        if self.args.isready_before_go:
-            player.send("isready")
-            player.expect("readyok", 10.0 * self.args.slack)
-        player.send("go wtime %d btime %d winc %d binc %d"
-                    % (self.clock["w"], self.clock["b"], self.inc_ms, self.inc_ms))
+        first = self.end_ponder(player, self.moves[-1] if self.moves else None)
+        if first is None:
+            first = len(player.lines)
+            player.send(self.position())
+            if self.args.isready_before_go:
+                player.send("isready")
+                player.expect("readyok", 10.0 * self.args.slack)
+            player.send("go " + self.clock_words())
         start = time.monotonic()
         # Waits out the whole clock and a grace period before calling the
         # bestmove missing; a late one is then a forfeit.
         wait = self.clock[side] / 1000.0 + 5.0 * self.args.slack
-        first = len(player.lines)
         try:
             player.expect(r"bestmove.*", wait)
         except EngineError as e:
@@ -165,6 +202,8 @@ class Game:
             return False
         self.clock[side] += self.inc_ms
         self.moves.append(result[0])
+        if self.args.ponder and result[1] is not None:
+            self.start_ponder(player, result[1])
         return True
 
     def check_engine_reply(self, lines, result, legal):
@@ -198,17 +237,26 @@ class Game:
         while True:
             ended = self.over()
             if ended:
-                return ended
+                break
             side = "w" if len(self.moves) % 2 == 0 else "b"
             if not self.play_move(side):
                 engine_side = "w" if self.engine_white else "b"
-                return ("1-0" if engine_side == "w" else "0-1"), "stockfish lost on time"
+                ended = ("1-0" if engine_side == "w" else "0-1"), "stockfish lost on time"
+                break
+        # A player still pondering is stopped before the next game.
+        for player in list(self.pondering):
+            self.end_ponder(player, None)
+        return ended
 
     def summary(self, result, reason):
         colour = "white" if self.engine_white else "black"
-        return ("game %d: engine (%s) vs stockfish skill %d: %s, %d plies, %s; clocks w %.1f s "
+        text = ("game %d: engine (%s) vs stockfish skill %d: %s, %d plies, %s; clocks w %.1f s "
                 "b %.1f s" % (self.number, colour, self.skill, result, len(self.moves), reason,
                               self.clock["w"] / 1000.0, self.clock["b"] / 1000.0))
+        if self.args.ponder:
+            text += "; ponder hits: engine %d of %d, stockfish %d of %d" % tuple(
+                self.ponder_hits[self.engine] + self.ponder_hits[self.opponent])
+        return text
 
 
 def start_players(args):
@@ -218,6 +266,9 @@ def start_players(args):
     opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
     opponent.send("setoption name Threads value 1")
     opponent.send("setoption name Hash value 16")
+    if args.ponder:
+        for player in (engine, opponent):
+            player.send("setoption name Ponder value true")
     return referee, engine, opponent
 
 

@@ -36,6 +36,7 @@ UCI_ANSWER = [
     "id author Oren Castavel",
     "option name Hash type spin default 8 min 0 max 4096",
     "option name Clear Hash type button",
+    "option name Ponder type check default false",
     "uciok",
 ]
 DEPTH_1 = re.compile(r"info depth 1 time \d+ nodes \d+ nps \d+ score cp -?\d+ pv (?:\S+ )+")
@@ -291,6 +292,7 @@ class OptionTest(UciTestCase):
         ("setoption name Hash value abc", "emptied"),
         ("setoption name Hash value -1", "emptied"),
         ("setoption name Ponder value true", "kept"),
+        ("setoption name Ponder value false", "kept"),
         ("setoption name Threads value 4", "kept"),
         ("setoption", "kept"),
     ]
@@ -605,6 +607,8 @@ class GoTest(UciTestCase):
         for go, ends in self.PONDERS:
             with self.case(go=go):
                 s = self.start()
+                # As a GUI sends it; the option changes nothing in the search.
+                s.send("setoption name Ponder value true")
                 s.send(go)
                 earlier = s.silent_for(1.5)  # longer than any budget above
                 s.send("ponderhit")
