@@ -43,7 +43,7 @@ tests-on = grep -qsx 'PELIMORA_TESTS:BOOL=ON' $(1)/CMakeCache.txt \
 # The checks of dist/ run with the others, so dist is built first.
 test: test-deps
 	$(call tests-on,$(BUILD))
-	$(MAKE) --no-print-directory all dist
+	$(MAKE) --no-print-directory all dist web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Next perft depth of every standard position; minutes, not in the default run.
@@ -182,3 +182,34 @@ fuzz: test-deps
 	$(FUZZ_BUILD)/tests/fuzz/fuzz_uci -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	  -timeout=30 -dict=tests/fuzz/uci.dict -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+
+# The page that plays and analyses in the browser (web/, docs/web.md):
+# dist/web/ is a static folder to put on any web server that sends the two
+# cross-origin isolation headers; make web-serve serves it on localhost.
+# Its npm packages come from web/package-lock.json.
+WEB_PORT ?= 8080
+
+.PHONY: web web-serve web-wasm
+
+web: web-wasm web/node_modules/.package-lock.json
+	node web/build.mjs --out dist/web --wasm dist/pelimora.wasm
+
+# dist/pelimora.wasm alone, without the other programs of make dist.
+web-wasm: build-dist/wasm/CMakeCache.txt
+	cmake --build build-dist/wasm -j $(JOBS) --target pelimora
+	mkdir -p dist
+	cmp -s build-dist/wasm/pelimora.wasm dist/pelimora.wasm \
+	  || { $(call publish,build-dist/wasm/pelimora.wasm,dist/pelimora.wasm); }
+
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+web-serve: web
+	node web/serve.mjs --root dist/web --port $(WEB_PORT)
+
+# Nodes per second of pelimora.wasm in Chromium beside build/pelimora's on
+# the same searches, and how soon the page is ready; figures, no checks.
+.PHONY: web-nps
+
+web-nps: all web
+	node web/tests/nps.mjs --root dist/web --engine $(BUILD)/pelimora

@@ -36,6 +36,8 @@ REQUIREMENTS=(
   "objdump | has objdump | binutils | the checks of dist/"
   "clang for WebAssembly with WASI's C library | has_wasm_clang | clang lld wasi-libc libclang-rt-14-dev-wasm32 | dist/pelimora.wasm"
   "Node.js 18 or later | has_node | nodejs | the host of dist/pelimora.wasm and its checks"
+  "npm | has npm | npm | make web (the page's packages)"
+  "Chromium | has chromium | chromium | the page's tests in a browser"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }
