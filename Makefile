@@ -17,6 +17,21 @@ $(BUILD)/CMakeCache.txt:
 run: all
 	./$(BUILD)/pelimora
 
+# make install: the engine and its manual page, below DESTDIR and PREFIX
+# (/usr/local): PREFIX/bin/pelimora and PREFIX/share/man/man6/pelimora.6
+# (cmake/install.cmake). make uninstall, given the same PREFIX and DESTDIR,
+# takes them away again, with the folders that the install made.
+PREFIX ?= /usr/local
+
+.PHONY: install uninstall
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DPELIMORA_INSTALL_RECORDS="$(BUILD)/install-records" \
+	  -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
+
 # Checks for every tool the tests use (GoogleTest, Python 3, stockfish,
 # clang, the cross toolchains, wine) and installs what is missing.
 test-deps:
@@ -29,7 +44,7 @@ tests-on = grep -qsx 'PELIMORA_TESTS:BOOL=ON' $(1)/CMakeCache.txt \
 # The checks of dist/ run with the others, so dist is built first.
 test: test-deps
 	$(call tests-on,$(BUILD))
-	$(MAKE) --no-print-directory all dist
+	$(MAKE) --no-print-directory all dist web
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Next perft depth of every standard position; minutes, not in the default run.
@@ -38,11 +53,13 @@ perft-deep: test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target perft_test
 	./$(BUILD)/perft_test --gtest_also_run_disabled_tests --gtest_filter='*Deep*'
 
-# The five release programs, each from a build directory of its own:
+# The six release programs, each from a build directory of its own:
 # build-dist/<name> with cmake/toolchain-<name>.cmake, and their sums.
 DIST_BUILDS = linux-x64 linux-x86 linux-arm64 win32 win64
+DIST_BUILDS += wasm
 DIST_FILES = pelimora-linux-x64 pelimora-linux-x86 pelimora-linux-arm64 \
 	pelimora-win32.exe pelimora-win64.exe
+DIST_FILES += pelimora.wasm
 
 # A date that a tool writes into a file is the commit's, not the build's.
 ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
@@ -58,9 +75,32 @@ dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
 	$(call publish,build-dist/linux-x64/pelimora,dist/pelimora-linux-x64)
 	$(call publish,build-dist/linux-x86/pelimora,dist/pelimora-linux-x86)
 	$(call publish,build-dist/linux-arm64/pelimora,dist/pelimora-linux-arm64)
+	packaging/make-deb.sh "$(PELIMORA_VERSION)" dist $(DEB_ARCHS)
 	$(call publish,build-dist/win32/pelimora.exe,dist/pelimora-win32.exe)
 	$(call publish,build-dist/win64/pelimora.exe,dist/pelimora-win64.exe)
+	$(call publish,build-dist/wasm/pelimora.wasm,dist/pelimora.wasm)
 	cd dist && sha256sum $(DIST_FILES) > SHA256SUMS.new && mv -f SHA256SUMS.new SHA256SUMS
+
+# The Debian packages of the three Linux programs, which make dist makes
+# with them (packaging/make-deb.sh), so that SHA256SUMS lists every file:
+# dist/pelimora_<version>_<arch>.deb, each installing /usr/games/pelimora
+# and its manual page. The version is the one of CMakeLists.txt's project().
+PELIMORA_VERSION := $(shell sed -n 's/^project(pelimora VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+DEB_ARCHS = amd64 i386 arm64
+DIST_FILES += $(DEB_ARCHS:%=pelimora_$(PELIMORA_VERSION)_%.deb)
+
+.PHONY: deb
+
+deb: dist
+
+# The amd64 package installed with apt into a clean Debian 12 root, as a
+# user installs it: on the PATH, in man, and apt remove leaves nothing
+# (tests/install/debian-root.sh). Needs root; the root is made once with
+# debootstrap and kept in build-debian/. .ci/run runs it.
+.PHONY: test-deb-install
+
+test-deb-install: test-deps dist
+	tests/install/debian-root.sh dist/pelimora_$(PELIMORA_VERSION)_amd64.deb
 
 # make dist once more, from a clone of HEAD in a folder of its own, and the
 # sums compared with dist/SHA256SUMS: every program must come out the same,
@@ -143,3 +183,34 @@ fuzz: test-deps
 	$(FUZZ_BUILD)/tests/fuzz/fuzz_uci -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	  -timeout=30 -dict=tests/fuzz/uci.dict -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus tests/fuzz/corpus
+
+# The page that plays and analyses in the browser (web/, docs/web.md):
+# dist/web/ is a static folder to put on any web server that sends the two
+# cross-origin isolation headers; make web-serve serves it on localhost.
+# Its npm packages come from web/package-lock.json.
+WEB_PORT ?= 8080
+
+.PHONY: web web-serve web-wasm
+
+web: web-wasm web/node_modules/.package-lock.json
+	node web/build.mjs --out dist/web --wasm dist/pelimora.wasm
+
+# dist/pelimora.wasm alone, without the other programs of make dist.
+web-wasm: build-dist/wasm/CMakeCache.txt
+	cmake --build build-dist/wasm -j $(JOBS) --target pelimora
+	mkdir -p dist
+	cmp -s build-dist/wasm/pelimora.wasm dist/pelimora.wasm \
+	  || { $(call publish,build-dist/wasm/pelimora.wasm,dist/pelimora.wasm); }
+
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+web-serve: web
+	node web/serve.mjs --root dist/web --port $(WEB_PORT)
+
+# Nodes per second of pelimora.wasm in Chromium beside build/pelimora's on
+# the same searches, and how soon the page is ready; figures, no checks.
+.PHONY: web-nps
+
+web-nps: all web
+	node web/tests/nps.mjs --root dist/web --engine $(BUILD)/pelimora

@@ -22,6 +22,9 @@ REQUIREMENTS=(
   "Python 3 | has python3 | python3 | the transcript, game, hostile-input and dist/ tests"
   "stockfish | has_stockfish | stockfish | the referee and opponent of the transcript and game tests"
   "polyglot | has_polyglot | polyglot | the test of pondering under xboard's adapter"
+  "man and groff | has man && has lexgrog && has groff | man-db groff-base | the checks of the manual page"
+  "lintian | has lintian | lintian | the checks of the Debian packages"
+  "debootstrap | has debootstrap && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] | debootstrap debian-archive-keyring | make test-deb-install, which installs the amd64 package in a clean Debian 12 root"
   "clang with libFuzzer | has_libfuzzer | clang libclang-rt-dev | make fuzz"
   "g++ for Linux i386 | has_cross i686-linux-gnu-g++ | g++-i686-linux-gnu | dist/pelimora-linux-x86"
   "g++ for Linux on 64-bit ARM | has_cross aarch64-linux-gnu-g++ | g++-aarch64-linux-gnu | dist/pelimora-linux-arm64"
@@ -32,6 +35,10 @@ REQUIREMENTS=(
   "wine for 32-bit programs | has_wine32 | wine32:i386 | the checks of dist/pelimora-win32.exe"
   "file | has file | file | the checks of dist/"
   "objdump | has objdump | binutils | the checks of dist/"
+  "clang for WebAssembly with WASI's C library | has_wasm_clang | clang lld wasi-libc libclang-rt-14-dev-wasm32 | dist/pelimora.wasm"
+  "Node.js 18 or later | has_node | nodejs | the host of dist/pelimora.wasm and its checks"
+  "npm | has npm | npm | make web (the page's packages)"
+  "Chromium | has chromium | chromium | the page's tests in a browser"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }
@@ -65,6 +72,14 @@ has_qemu_aarch64() { has qemu-aarch64-static || has qemu-aarch64; }
 # and wine32:i386; elsewhere the commands wine64 and wine32, or wine alone.
 has_wine64() { has wine && { [ -x /usr/lib/wine/wine64 ] || has wine64; }; }
 has_wine32() { has wine && { [ -x /usr/lib/wine/wine ] || has wine32 || [ ! -d /usr/lib/wine ]; }; }
+
+# The compiler, its linker, and the C library and runtime of wasm32-wasi.
+has_wasm_clang() {
+    has clang++ && has wasm-ld && found_by clang++ --target=wasm32-wasi -print-file-name=libc.a &&
+        [ -f "$(clang++ --target=wasm32-wasi -print-libgcc-file-name 2>/dev/null)" ]
+}
+
+has_node() { has node && [ "$(node -p 'parseInt(process.versions.node)' 2>/dev/null)" -ge 18 ] 2>/dev/null; }
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 

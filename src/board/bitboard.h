@@ -4,9 +4,15 @@
 
 #include "board/types.h"
 
-// True where the processor has 64-bit registers. The 32-bit programs do
-// some of the 64-bit bitboard work in two halves instead.
+// True where 64-bit integer work takes one instruction: on processors
+// with 64-bit registers, and in WebAssembly, whose 32-bit addresses come
+// with 64-bit integers. The 32-bit processors do some of the 64-bit
+// bitboard work in two halves instead.
+#if defined(__wasm__)
+const bool WIDE_WORDS = true;
+#else
 const bool WIDE_WORDS = sizeof(void*) >= 8;
+#endif
 
 // Constant tables
 extern const int lsb_index[64];

@@ -6,14 +6,16 @@ pipe, and its search signature, which must be build/pelimora's exactly.
     dist_test.py NAME --reference build/pelimora [--bench build/bench]
     dist_test.py NAME --hash
 
-NAME is linux-x64, linux-x86, linux-arm64, win32 or win64. The Windows
-programs run under wine through tests/dist/run-win.sh, the ARM program
-under qemu through tests/dist/run-arm64.sh. --hash runs only the check of
+NAME is linux-x64, linux-x86, linux-arm64, win32, win64 or wasm. The
+Windows programs run under wine through tests/dist/run-win.sh, the ARM
+program under qemu through tests/dist/run-arm64.sh, pelimora.wasm under
+Node through tests/dist/run-wasm.sh. --hash runs only the check of
 the largest table (it takes gigabytes, so the test run gives it a lock of
 its own). Exits with 77, which CTest counts as skipped, when the program
 has not been built (make dist).
 """
 import argparse
+import json
 import os
 import re
 import subprocess
@@ -40,6 +42,11 @@ DELIVERABLES = {
     "win64": ("pelimora-win64.exe", ["PE32+ executable", "(console)", "x86-64"], True, 64,
               "run-win.sh"),
 }
+
+# The WebAssembly program, under Node through web/engine/pelimora.mjs.
+WASM_NAME = "wasm"
+DELIVERABLES[WASM_NAME] = ("pelimora.wasm", ["WebAssembly (wasm) binary module"], False, 32,
+                           "run-wasm.sh")
 
 # Filled in by main().
 NAME = PATH = REFERENCE = BENCH = None
@@ -272,6 +279,56 @@ class LargestTable(unittest.TestCase):
             eng.expect(r"bestmove .*", timeout=60)
 
 
+# The module's imports and exports, and those of its imports that
+# web/engine/host.mjs does not give.
+WASM_IMPORTS = r"""
+const [file, host] = process.argv.slice(1);
+const m = new WebAssembly.Module(require('fs').readFileSync(file));
+import(host).then(({ unservedImports }) => console.log(JSON.stringify({
+  imports: WebAssembly.Module.imports(m), exports: WebAssembly.Module.exports(m),
+  unserved: unservedImports(m)})));
+"""
+
+
+def node_json(script, *args):
+    out = subprocess.run(["node", "-e", script] + list(args), capture_output=True, text=True,
+                         check=True).stdout
+    return json.loads(out)
+
+
+class WasmModule(unittest.TestCase):
+    """The module's file, what it takes from the host, and bench built for
+    wasm (from its build directory, not shipped)."""
+
+    def test_file_type(self):
+        out = subprocess.run(["file", "-b", PATH], capture_output=True, text=True).stdout
+        for word in FILE_WORDS:
+            self.assertIn(word, out)
+
+    def test_imports(self):
+        host = os.path.join(ROOT, "web", "engine", "host.mjs")
+        found = node_json(WASM_IMPORTS, PATH, host)
+        self.assertEqual(found["unserved"], [])
+        imports = {(i["module"], i["name"], i["kind"]) for i in found["imports"]}
+        self.assertIn(("env", "memory", "memory"), imports)
+        self.assertIn(("pelimora", "input_pending", "function"), imports)
+        self.assertIn({"name": "_start", "kind": "function"}, found["exports"])
+        # Its memory may grow to 65536 pages of 64 KB: the limits follow
+        # the memory's kind (2) in the import section.
+        with open(PATH, "rb") as f:
+            data = f.read()
+        self.assertRegex(data, rb"\x06memory\x02\x01[\x00-\x7f]+\x80\x80\x04")
+
+    def test_bench_signature(self):
+        bench = os.path.join(ROOT, "build-dist", "wasm", "bench.wasm")
+        if not os.path.exists(bench):
+            self.skipTest("%s is not built (make dist)" % bench)
+        out = subprocess.run([os.path.join(HERE, RUNNER), bench], capture_output=True,
+                             text=True, check=True, timeout=600).stdout
+        self.assertIn("\nNodes searched: 7512388\n", out)
+        print(out.strip().splitlines()[-1])
+
+
 def main():
     global NAME, PATH, REFERENCE, BENCH, FILE_WORDS, WINDOWS, BITS, RUNNER
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -297,8 +354,9 @@ def main():
     if args.hash:
         suite = loader.loadTestsFromTestCase(LargestTable)
     else:
+        linkage = WasmModule if NAME == WASM_NAME else Linkage
         suite = unittest.TestSuite(loader.loadTestsFromTestCase(c)
-                                   for c in (Linkage, Session, Signature))
+                                   for c in (linkage, Session, Signature))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     return 0 if result.wasSuccessful() else 1
 

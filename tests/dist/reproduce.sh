@@ -42,7 +42,7 @@ echo "Building dist/ of $commit again in $clone"
 }
 
 if diff -u dist/SHA256SUMS "$clone/dist/SHA256SUMS"; then
-    echo "All $(wc -l <dist/SHA256SUMS) programs of dist/ are reproduced byte for byte:"
+    echo "All $(wc -l <dist/SHA256SUMS) files of dist/ are reproduced byte for byte:"
     cat dist/SHA256SUMS
     rm -rf "$work"
 else

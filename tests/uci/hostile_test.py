@@ -8,6 +8,7 @@ line the engine writes must be a protocol line, its standard error must
 stay empty (a sanitizer report fails the case) and it must exit with 0.
 
     python3 hostile_test.py build/pelimora
+    python3 hostile_test.py tests/dist/run-wasm.sh --memory-variable PELIMORA_MEMORY_MB
 """
 import os
 import re
@@ -20,6 +21,7 @@ from engine import Engine  # noqa: E402
 
 ENGINE = None      # the binary, from the command line
 SANITIZED = False  # built with AddressSanitizer: limit memory its way
+MEMORY_VARIABLE = None  # or the engine's own variable for its memory in MB
 
 MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
 PROTOCOL_LINE = re.compile(
@@ -52,7 +54,11 @@ def illegal(word):
 def memory_limited(command, limit_mb):
     """The engine command with its memory limited to limit_mb megabytes:
     by the address-space limit, or, for a sanitized build (which maps
-    terabytes of shadow memory), by the sanitizer's allocation limit."""
+    terabytes of shadow memory), by the sanitizer's allocation limit, or
+    for a host that maps far more than it uses (Node, which runs
+    pelimora.wasm) by the host's own variable."""
+    if MEMORY_VARIABLE:
+        return command, dict(os.environ, **{MEMORY_VARIABLE: str(limit_mb)})
     if SANITIZED:
         return command, dict(os.environ, ASAN_OPTIONS="allocator_may_return_null=1:"
                              "max_allocation_size_mb=%d" % limit_mb)
@@ -414,7 +420,10 @@ class EndOfInput(unittest.TestCase):
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
-        sys.exit("usage: hostile_test.py ENGINE [unittest arguments]")
+        sys.exit("usage: hostile_test.py ENGINE [--memory-variable NAME] [unittest arguments]")
+    if sys.argv[2:3] == ["--memory-variable"]:
+        MEMORY_VARIABLE = sys.argv[3]
+        del sys.argv[2:4]
     ENGINE = os.path.abspath(sys.argv[1])
     with open(ENGINE, "rb") as f:
         SANITIZED = b"__asan_init" in f.read()

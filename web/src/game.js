@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game on the page, without the page: its positions, moves in SAN and
+// UCI, how it ended, the engine's scores and the PGN. Rules come from
+// chessops; nothing here touches the DOM, so Node runs it as well.
+import { Chess, castlingSide } from 'chessops/chess';
+import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
+import { parseUci, makeSquare, squareFile } from 'chessops/util';
+import { makeSan } from 'chessops/san';
+
+export { INITIAL_FEN };
+
+const FEN_ERRORS = {
+  ERR_FEN: 'it does not have the parts of a FEN',
+  ERR_BOARD: 'the board part is not eight ranks of eight squares',
+  ERR_POCKETS: 'it has pockets, which chess has not',
+  ERR_TURN: 'the side to move is neither w nor b',
+  ERR_CASTLING: 'the castling rights do not fit the board',
+  ERR_EP_SQUARE: 'the en passant square is not a square',
+  ERR_HALFMOVES: 'the halfmove clock is not a number',
+  ERR_FULLMOVES: 'the move number is not a number',
+  ERR_EMPTY: 'the board is empty',
+  ERR_KINGS: 'each side needs exactly one king',
+  ERR_PAWNS_ON_BACKRANK: 'a pawn stands on the first or last rank',
+  ERR_OPPOSITE_CHECK: 'the side that has just moved is in check',
+  ERR_IMPOSSIBLE_CHECK: 'the check on the board cannot have come from a move',
+  ERR_VARIANT: 'it is not a position of chess',
+};
+
+// { pos } for a position that can be played, else { error } in words.
+export function positionFromFen(text) {
+  const fen = String(text).trim().replace(/\s+/g, ' ');
+  if (!fen) return { error: 'The FEN is empty.' };
+  const setup = parseFen(fen);
+  if (setup.isErr) return { error: `This FEN cannot be played: ${describe(setup.error)}.` };
+  const pos = Chess.fromSetup(setup.value);
+  if (pos.isErr) return { error: `This FEN cannot be played: ${describe(pos.error)}.` };
+  return { pos: pos.value };
+}
+
+function describe(error) {
+  return FEN_ERRORS[error.message] || error.message;
+}
+
+export const fenOf = (pos) => makeFen(pos.toSetup());
+
+// The part of the FEN that makes two positions the same for repetition:
+// board, side to move, castling rights and an en passant capture that can
+// really be made (chessops writes only such a square).
+const repetitionKey = (pos) => fenOf(pos).split(' ').slice(0, 4).join(' ');
+
+// The move as UCI writes it, castling as the king's two-square step.
+export function uciOf(pos, move) {
+  let to = move.to;
+  const side = castlingSide(pos, move);
+  if (side) to = move.from + (side === 'h' ? 2 : -2);
+  return makeSquare(move.from) + makeSquare(to) + (move.promotion ? move.promotion[0] : '');
+}
+
+// A UCI move that is legal in pos, as a chessops move, else undefined.
+export function legalMove(pos, uci) {
+  const move = parseUci(uci);
+  if (!move || !('from' in move)) return undefined;
+  if (move.promotion === 'king') return undefined;
+  const piece = pos.board.get(move.from);
+  if (!piece || piece.color !== pos.turn) return undefined;
+  // A pawn that reaches the last rank must name its piece, and only it may.
+  const last = (pos.turn === 'white' ? 7 : 0);
+  const promotes = piece.role === 'pawn' && (move.to >> 3) === last;
+  if (promotes !== Boolean(move.promotion)) return undefined;
+  if (piece.role === 'king' && Math.abs(squareFile(move.from) - squareFile(move.to)) === 2) {
+    // e1g1: chessops takes the king onto the rook's square as castling.
+    const rook = castlingRook(pos, move);
+    if (rook === undefined) return undefined;
+    const castle = { from: move.from, to: rook };
+    return pos.isLegal(castle) ? castle : undefined;
+  }
+  return pos.isLegal(move) ? move : undefined;
+}
+
+function castlingRook(pos, move) {
+  const side = move.to > move.from ? 'h' : 'a';
+  return pos.castles.rook[pos.turn][side];
+}
+
+// The principal variation in SAN, as far as its moves are legal, with move
+// numbers: "12. Nf3 Nc6 13. O-O" or "12... Nc6 13. O-O".
+export function sanLine(pos, ucis) {
+  const p = pos.clone();
+  const out = [];
+  for (const uci of ucis) {
+    const move = legalMove(p, uci);
+    if (!move) break;
+    if (p.turn === 'white') out.push(`${p.fullmoves}.`);
+    else if (!out.length) out.push(`${p.fullmoves}...`);
+    out.push(makeSan(p, move));
+    p.play(move);
+  }
+  return out.join(' ');
+}
+
+// The engine writes a mate as centipawns near 32000: 32000 - n is a mate in
+// n plies for the side to move, -(32000 - n) a mate against it.
+const MATE = 32000;
+const MATE_BOUND = MATE - 1000;
+
+// A score as the engine wrote it (from the side to move) made into one from
+// white's side: { cp } or { mate } (moves, positive when white mates).
+export function whiteScore(info, turn) {
+  const sign = turn === 'white' ? 1 : -1;
+  if (info.mate !== undefined) return { mate: sign * info.mate };
+  if (info.cp === undefined) return undefined;
+  const cp = info.cp;
+  if (Math.abs(cp) >= MATE_BOUND) {
+    const plies = MATE - Math.abs(cp);
+    const moves = Math.max(1, Math.ceil(plies / 2));
+    return { mate: sign * Math.sign(cp) * moves };
+  }
+  return { cp: sign * cp };
+}
+
+// "+0.35", "-1.20", "0.00"; "mate in 3 for White".
+export function scoreText(score) {
+  if (!score) return '';
+  if (score.mate !== undefined) {
+    const side = score.mate > 0 ? 'White' : 'Black';
+    return `mate in ${Math.abs(score.mate)} for ${side}`;
+  }
+  return pawns(score.cp);
+}
+
+function pawns(cp) {
+  if (cp === 0) return '0.00';
+  return (cp > 0 ? '+' : '-') + (Math.abs(cp) / 100).toFixed(2);
+}
+
+// The short form the PGN and the graph's labels carry: "+0.35", "+M3", "-M2".
+export function scoreShort(score) {
+  if (!score) return '';
+  if (score.mate !== undefined) return (score.mate > 0 ? '+M' : '-M') + Math.abs(score.mate);
+  return pawns(score.cp);
+}
+
+// A score on a scale of -1 (black wins) to 1 (white wins), for the graph.
+export function scoreScale(score) {
+  if (!score) return 0;
+  if (score.mate !== undefined) return Math.sign(score.mate);
+  return 2 / (1 + Math.exp(-0.004 * score.cp)) - 1;
+}
+
+const RESULT_TEXT = { white: '1-0', black: '0-1' };
+
+export class Game {
+  constructor(startFen = INITIAL_FEN) {
+    const start = positionFromFen(startFen);
+    if (start.error) throw new Error(start.error);
+    this.startFen = fenOf(start.pos);
+    this.positions = [start.pos];
+    // { uci, san, score?, depth? } for each move played.
+    this.moves = [];
+    // Set when a clock falls: { winner, reason }.
+    this.forfeit = null;
+  }
+
+  get ply() {
+    return this.moves.length;
+  }
+
+  position(ply = this.moves.length) {
+    return this.positions[ply];
+  }
+
+  get turn() {
+    return this.position().turn;
+  }
+
+  // Plays a legal UCI move and returns its SAN; throws on an illegal one.
+  play(uci, extra = {}) {
+    const pos = this.position();
+    const move = legalMove(pos, uci);
+    if (!move) throw new Error(`illegal move ${uci} in ${fenOf(pos)}`);
+    const san = makeSan(pos, move);
+    const next = pos.clone();
+    next.play(move);
+    this.positions.push(next);
+    this.moves.push({ uci: uciOf(pos, move), san, ...extra });
+    return san;
+  }
+
+  undo() {
+    if (!this.moves.length) return;
+    this.moves.pop();
+    this.positions.pop();
+    this.forfeit = null;
+  }
+
+  // From and to squares of the move that led to ply, for the board.
+  lastMove(ply = this.moves.length) {
+    if (!ply) return undefined;
+    const uci = this.moves[ply - 1].uci;
+    return [uci.slice(0, 2), uci.slice(2, 4)];
+  }
+
+  // How the game ended: { result, winner?, reason }, or null while it goes on.
+  outcome() {
+    if (this.forfeit) return this.forfeit;
+    const pos = this.position();
+    if (pos.isCheckmate()) {
+      const winner = pos.turn === 'white' ? 'black' : 'white';
+      return { result: RESULT_TEXT[winner], winner, reason: 'checkmate' };
+    }
+    if (pos.isStalemate()) return draw('stalemate');
+    if (pos.isInsufficientMaterial()) return draw('insufficient material');
+    if (pos.halfmoves >= 100) return draw('fifty-move rule');
+    const key = repetitionKey(pos);
+    let seen = 0;
+    for (let i = this.positions.length - 1; i >= 0; i -= 2) {
+      if (repetitionKey(this.positions[i]) === key) seen++;
+      if (this.positions[i].halfmoves === 0 && i !== this.positions.length - 1) break;
+    }
+    if (seen >= 3) return draw('threefold repetition');
+    return null;
+  }
+
+  // The side whose clock fell loses, unless the other cannot mate at all.
+  flag(color) {
+    const winner = color === 'white' ? 'black' : 'white';
+    if (this.position().hasInsufficientMaterial(winner)) {
+      this.forfeit = { ...draw('time forfeit against insufficient material') };
+    } else {
+      this.forfeit = { result: RESULT_TEXT[winner], winner, reason: 'time forfeit' };
+    }
+  }
+
+  // The PGN: headers, the moves with the engine's score and depth as a
+  // comment on each of its moves ("{+0.35/12}"), and the result.
+  pgn(headers = {}) {
+    const outcome = this.outcome();
+    const result = outcome ? outcome.result : '*';
+    const tags = { Event: 'Casual game', Site: 'Pelimora in the browser', ...headers };
+    tags.Result = result;
+    if (this.startFen !== INITIAL_FEN) {
+      tags.SetUp = '1';
+      tags.FEN = this.startFen;
+    }
+    if (outcome && outcome.reason !== 'checkmate') tags.Termination = outcome.reason;
+    const head = Object.entries(tags)
+      .map(([k, v]) => `[${k} "${String(v).replace(/[\\"]/g, (c) => '\\' + c)}"]`)
+      .join('\n');
+    const words = [];
+    this.moves.forEach((m, i) => {
+      const pos = this.positions[i];
+      // A move number stays on the line of its move.
+      if (pos.turn === 'white') words.push(`${pos.fullmoves}. ${m.san}`);
+      else if (i === 0) words.push(`${pos.fullmoves}... ${m.san}`);
+      else words.push(m.san);
+      if (m.score) words.push(`{${scoreShort(m.score)}/${m.depth}}`);
+    });
+    words.push(result);
+    return `${head}\n\n${wrap(words, 79)}\n`;
+  }
+
+  toJSON() {
+    return { startFen: this.startFen, moves: this.moves, forfeit: this.forfeit };
+  }
+
+  // A game saved by toJSON; throws when it does not replay.
+  static fromJSON(data) {
+    const game = new Game(data.startFen);
+    for (const m of data.moves) {
+      const { uci, san, ...extra } = m;
+      game.play(uci, extra);
+    }
+    game.forfeit = data.forfeit || null;
+    return game;
+  }
+}
+
+function draw(reason) {
+  return { result: '1/2-1/2', reason };
+}
+
+function wrap(words, width) {
+  const lines = [];
+  let line = '';
+  for (const w of words) {
+    if (line && line.length + 1 + w.length > width) {
+      lines.push(line);
+      line = w;
+    } else {
+      line = line ? `${line} ${w}` : w;
+    }
+  }
+  if (line) lines.push(line);
+  return lines.join('\n');
+}
+
+// Words for the end of a game: "Checkmate: White wins."
+export function outcomeText(outcome) {
+  if (!outcome) return '';
+  const reason = outcome.reason[0].toUpperCase() + outcome.reason.slice(1);
+  if (!outcome.winner) return `${reason}: draw.`;
+  const winner = outcome.winner === 'white' ? 'White' : 'Black';
+  return `${reason}: ${winner} wins.`;
+}

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's game model under Node: the end of a game and its reason, the
+// engine's scores as a person reads them, the UCI the engine is sent, the
+// PGN and a saved game.
+//
+//     node web/tests/game.test.mjs
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { parsePgn } from 'chessops/pgn';
+import { Game, legalMove, positionFromFen, sanLine, scoreText, whiteScore } from '../src/game.js';
+import { parseInfo } from '../src/uci.js';
+
+const play = (game, line) => {
+  for (const uci of line.split(' ')) game.play(uci);
+  return game;
+};
+
+describe('the end of a game', () => {
+  const cases = [
+    ['checkmate', null, 'f2f3 e7e5 g2g4 d8h4', { result: '0-1', winner: 'black', reason: 'checkmate' }],
+    ['stalemate', 'k7/8/1Q6/8/8/8/8/7K w - - 0 1', 'h1g1', { result: '1/2-1/2', reason: 'stalemate' }],
+    ['insufficient material', '8/8/8/8/8/8/2p5/2K4k w - - 0 1', 'c1c2', { result: '1/2-1/2', reason: 'insufficient material' }],
+    ['fifty moves', '8/8/8/3k4/8/8/3K4/6R1 w - - 99 80', 'g1g2', { result: '1/2-1/2', reason: 'fifty-move rule' }],
+    ['threefold repetition', null, 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8', { result: '1/2-1/2', reason: 'threefold repetition' }],
+  ];
+  for (const [name, fen, line, outcome] of cases) {
+    test(name, () => {
+      const game = fen ? new Game(fen) : new Game();
+      const moves = line.split(' ');
+      for (const [i, uci] of moves.entries()) {
+        assert.equal(game.outcome(), null, `not over before ${uci}`);
+        game.play(uci);
+        if (i < moves.length - 1) assert.equal(game.outcome(), null, `not over after ${uci}`);
+      }
+      assert.deepEqual(game.outcome(), outcome);
+    });
+  }
+
+  test('a position twice only, or again after a pawn move, is no repetition', () => {
+    const game = play(new Game(), 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1');
+    assert.equal(game.outcome(), null);
+    // The en passant square counts only when the capture can be made.
+    const ep = play(new Game('4k3/8/8/8/4p3/8/3P4/4K3 w - - 0 1'), 'd2d4 e8d8 e1d1 d8e8 d1e1 e8d8 e1d1 d8e8 d1e1');
+    assert.equal(ep.outcome(), null, 'the first position had a capture en passant');
+    play(ep, 'e8d8 e1d1 d8e8 d1e1');
+    assert.equal(ep.outcome().reason, 'threefold repetition');
+  });
+
+  test('a fallen clock loses, but not against a side that cannot mate', () => {
+    const game = new Game();
+    game.flag('white');
+    assert.deepEqual(game.outcome(), { result: '0-1', winner: 'black', reason: 'time forfeit' });
+    const bare = new Game('8/8/8/3k4/8/8/3K4/6R1 b - - 0 1');
+    bare.play('d5e5');
+    bare.flag('white');
+    assert.equal(bare.outcome().result, '1/2-1/2');
+    bare.undo();
+    assert.equal(bare.outcome(), null, 'takeback lifts the forfeit');
+  });
+});
+
+describe('moves', () => {
+  test('UCI for castling is the king\'s two-square step, however the board gives it', () => {
+    const fen = 'r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1';
+    for (const [uci, san] of [['e1g1', 'O-O'], ['e1c1', 'O-O-O'], ['e1h1', 'O-O'], ['e1a1', 'O-O-O']]) {
+      const game = new Game(fen);
+      assert.equal(game.play(uci), san, uci);
+      assert.equal(game.moves[0].uci, uci.replace('h1', 'g1').replace('a1', 'c1'));
+    }
+  });
+
+  test('illegal moves and promotions without a piece are refused', () => {
+    const pos = positionFromFen('4k3/P7/8/8/8/8/8/4K3 w - - 0 1').pos;
+    for (const uci of ['a7a8', 'a7a8k', 'e1e3', 'e8d8', 'e1g1', 'zz', '', 'a7b8q']) {
+      assert.equal(legalMove(pos, uci), undefined, uci);
+    }
+    assert.ok(legalMove(pos, 'a7a8n'));
+    assert.throws(() => new Game().play('e2e5'));
+  });
+
+  test('a principal variation in SAN stops at its first illegal move', () => {
+    const pos = positionFromFen('r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3').pos;
+    assert.equal(sanLine(pos, ['f1b5', 'a7a6', 'b5c6', 'd7c6', 'e1g1']), '3. Bb5 a6 4. Bxc6 dxc6 5. O-O');
+    assert.equal(sanLine(pos, ['f1b5', 'a7a6', 'e2e4', 'd7d6']), '3. Bb5 a6');
+    const black = positionFromFen('r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 3 3').pos;
+    assert.equal(sanLine(black, ['g8f6', 'd2d3']), '3... Nf6 4. d3');
+  });
+});
+
+describe('the engine\'s score as a person reads it', () => {
+  const cases = [
+    // info words, side to move, text from white's side
+    ['score cp 35', 'white', '+0.35'],
+    ['score cp 35', 'black', '-0.35'],
+    ['score cp 0', 'black', '0.00'],
+    ['score cp -1234', 'white', '-12.34'],
+    ['score cp 31999', 'white', 'mate in 1 for White'],
+    ['score cp 31999', 'black', 'mate in 1 for Black'],
+    ['score cp -31998', 'white', 'mate in 1 for Black'],
+    ['score cp 31995', 'white', 'mate in 3 for White'],
+    ['score cp -31994', 'black', 'mate in 3 for White'],
+    ['score mate 2', 'black', 'mate in 2 for Black'],
+    ['score mate -4', 'black', 'mate in 4 for White'],
+  ];
+  for (const [words, turn, text] of cases) {
+    test(`${words}, ${turn} to move: ${text}`, () => {
+      const info = parseInfo(`info depth 9 seldepth 12 multipv 1 ${words} nodes 1000 nps 50000 time 20 pv e2e4 e7e5`);
+      assert.equal(scoreText(whiteScore(info, turn)), text);
+    });
+  }
+
+  test('an info line\'s words', () => {
+    assert.deepEqual(parseInfo('info depth 12 score cp -20 upperbound nodes 5000 nps 250000 time 20 pv d2d4 g8f6'),
+      { depth: 12, cp: -20, bound: 'upperbound', nodes: 5000, nps: 250000, time: 20, pv: ['d2d4', 'g8f6'] });
+    assert.equal(parseInfo('info string hello pv e2e4'), undefined);
+    assert.deepEqual(parseInfo('info nps 1000 currmove e2e4 currmovenumber 3'), { nps: 1000, currmove: 'e2e4', currmovenumber: 3 });
+  });
+});
+
+describe('the PGN', () => {
+  test('the moves, the engine\'s scores as comments, a position\'s FEN, the result', () => {
+    const fen = 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 3 3';
+    const game = new Game(fen);
+    game.play('g8f6', { score: { cp: -15 }, depth: 10 });
+    game.play('f3e5');
+    game.play('c6e5', { score: { mate: -3 }, depth: 14 });
+    const pgn = game.pgn({ White: 'You', Black: 'Pelimora "1.2"' });
+    assert.match(pgn, /^\[FEN "r1bqkbnr\/pppp1ppp\/2n5\/4p3\/4P3\/5N2\/PPPP1PPP\/RNBQKB1R b KQkq - 3 3"\]$/m);
+    assert.match(pgn, /3\.\.\. Nf6 \{-0\.15\/10\} 4\. Nxe5 Nxe5 \{-M3\/14\} \*/);
+    const [parsed] = parsePgn(pgn);
+    assert.equal(parsed.headers.get('Black'), 'Pelimora "1.2"');
+    assert.equal(parsed.headers.get('SetUp'), '1');
+    assert.deepEqual([...parsed.moves.mainline()].map((n) => n.san), ['Nf6', 'Nxe5', 'Nxe5']);
+  });
+
+  test('a finished game carries its result and, unless mate, why it ended', () => {
+    const mate = play(new Game(), 'f2f3 e7e5 g2g4 d8h4').pgn();
+    assert.match(mate, /\[Result "0-1"\]/);
+    assert.doesNotMatch(mate, /Termination/);
+    assert.match(mate, /1\. f3 e5 2\. g4 Qh4# 0-1\n$/);
+    const draw = play(new Game(), 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8').pgn();
+    assert.match(draw, /\[Termination "threefold repetition"\]/);
+    assert.match(draw, / 1\/2-1\/2\n$/);
+  });
+
+  test('long games wrap at 80 columns', () => {
+    const game = new Game();
+    for (let i = 0; i < 10; i++) play(game, 'g1f3 g8f6 f3g1 f6g8');
+    for (const line of game.pgn().split('\n')) assert.ok(line.length < 80, line);
+  });
+});
+
+describe('a saved game', () => {
+  test('comes back with its moves, scores and forfeit', () => {
+    const game = play(new Game(), 'e2e4 e7e5');
+    game.play('g1f3', { score: { cp: 30 }, depth: 8 });
+    game.flag('black');
+    const back = Game.fromJSON(JSON.parse(JSON.stringify(game)));
+    assert.deepEqual(back.moves, game.moves);
+    assert.deepEqual(back.outcome(), game.outcome());
+    assert.equal(back.pgn(), game.pgn());
+  });
+
+  test('one that does not replay is refused', () => {
+    assert.throws(() => Game.fromJSON({ startFen: 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', moves: [{ uci: 'e2e5' }] }));
+    assert.throws(() => Game.fromJSON({ startFen: 'garbage', moves: [] }));
+  });
+});
