@@ -17,8 +17,8 @@
 - Messages: every engine message quoted in the text or shown in a code block
   ("info string ...", "info depth ...", "bestmove ...", "id name ...", ...)
   must be one the engine prints, in the table of inputs below. A word in
-  capitals stands for any text (W, N, REASON), "..." too, and [ ] encloses
-  what may be left out.
+  capitals stands for any text (W, N, REASON), "..." too, a figure for any
+  figure, and [ ] encloses what may be left out.
 - The options table names every option the engine announces, with its type,
   default and range; the version of CMakeLists.txt is the engine's, the
   README's and the newest of CHANGELOG.md; every link to a file or heading
@@ -312,10 +312,13 @@ def converse(eng, sent):
 
 def placeholder_pattern(quote):
     """A regular expression for a quoted message: words in capitals, and
-    "...", stand for any text; [ ] encloses what may be missing."""
+    "...", stand for any text, a figure for any figure (it depends on the
+    host and the input); [ ] encloses what may be missing."""
     parts = []
-    for token in re.findall(r"\.\.\.|\[|\]|\b[A-Z]+\b|.", quote.strip()):
-        if token == "...":
+    for token in re.findall(r"\.\.\.|\[|\]|\b[A-Z]+\b|\d+|.", quote.strip()):
+        if token.isdigit():
+            parts.append(r"\d+")
+        elif token == "...":
             parts.append(".*")
         elif token == "[":
             parts.append("(?:")
