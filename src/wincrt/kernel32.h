@@ -23,6 +23,8 @@ typedef int BOOL;
 
 IMPORT HANDLE WINAPI GetStdHandle(DWORD std_handle);
 IMPORT BOOL WINAPI ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* read, void* overlapped);
+IMPORT BOOL WINAPI PeekNamedPipe(HANDLE pipe, void* buffer, DWORD size, DWORD* read,
+                                 DWORD* available, DWORD* left);
 IMPORT BOOL WINAPI WriteFile(HANDLE file, const void* buffer, DWORD size, DWORD* written,
                              void* overlapped);
 IMPORT void* WINAPI VirtualAlloc(void* address, size_t size, DWORD type, DWORD protect);

@@ -1,21 +1,32 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
-/* Standard input and output on kernel32 handles, without buffers: input is
-   read a byte at a time, so no line waits in the library where the input
-   test cannot see it, and every print is handed to WriteFile at once. */
+/* Standard input and output on kernel32 handles. Input is taken from a pipe
+   a line at a time and never a byte past the line's line feed: whatever
+   the library has read belongs to the line it returns, and the next line
+   waits in the pipe, where the input test sees it. Every print is handed
+   to WriteFile at once. */
 #include <stdarg.h>
 #include <stdio.h>
 
 #include "kernel32.h"
 
+/* The longest line one read takes: the engine's command lines. */
+#define LINE_BYTES 16384
+
 struct WincrtStream {
     DWORD std_handle;
     HANDLE handle;  /* fetched at the first use */
     int fetched;
-    int pending;    /* the byte read after a lone carriage return, or EOF */
+    int no_peek;    /* PeekNamedPipe has failed: a console, a file, a pipe whose writer has gone */
+    /* Bytes read for the line being returned, bytes[next] to bytes[end - 1].
+       fgets takes them all before it returns, except the byte after a lone
+       carriage return that ended a read. */
+    int next;
+    int end;
+    unsigned char bytes[LINE_BYTES];
 };
 
-static struct WincrtStream input_stream = { STD_INPUT_HANDLE, 0, 0, EOF };
-static struct WincrtStream output_stream = { STD_OUTPUT_HANDLE, 0, 0, EOF };
+static struct WincrtStream input_stream = { STD_INPUT_HANDLE, 0, 0, 0, 0, 0, { 0 } };
+static struct WincrtStream output_stream = { STD_OUTPUT_HANDLE, 0, 0, 0, 0, 0, { 0 } };
 FILE* stdin = &input_stream;
 FILE* stdout = &output_stream;
 
@@ -32,19 +43,68 @@ int setvbuf(FILE* stream, char* buffer, int mode, size_t size) {
     return 0;
 }
 
-/* End of input and a failed read (a pipe whose writer has gone) both give
-   EOF. */
-static int ReadByte(FILE* stream) {
-    if (stream->pending != EOF) {
-        int c = stream->pending;
-        stream->pending = EOF;
-        return c;
+/* Reads at most limit bytes into the stream's bytes: from a pipe, what
+   waits in it up to and including its first line feed, in one call; when
+   nothing waits yet, one byte, for which ReadFile waits. A console or a
+   file is read a byte at a time. Returns 0 at end of input and when the
+   read fails (a pipe whose writer has gone). */
+static int Fetch(FILE* stream, int limit) {
+    HANDLE handle = StreamHandle(stream);
+    if (limit > LINE_BYTES)
+        limit = LINE_BYTES;
+    DWORD size = 1;
+    if (!stream->no_peek) {
+        DWORD peeked = 0;
+        DWORD waiting = 0;
+        if (PeekNamedPipe(handle, stream->bytes, (DWORD)limit, &peeked, &waiting, NULL)) {
+            DWORD n = 0;
+            while (n < peeked && stream->bytes[n] != '\n')
+                n++;
+            if (n < peeked)
+                size = n + 1;
+            else if (peeked > 0)
+                size = peeked;
+        } else {
+            stream->no_peek = 1;
+        }
     }
-    unsigned char c;
     DWORD got = 0;
-    if (!ReadFile(StreamHandle(stream), &c, 1, &got, NULL) || got != 1)
+    if (!ReadFile(handle, stream->bytes, size, &got, NULL) || got == 0)
+        return 0;
+    stream->next = 0;
+    stream->end = (int)got;
+    return 1;
+}
+
+/* The next byte of the line, or EOF; limit is the room left in the line. */
+static int ReadByte(FILE* stream, int limit) {
+    if (stream->next == stream->end && !Fetch(stream, limit))
         return EOF;
-    return c;
+    return stream->bytes[stream->next++];
+}
+
+/* After a carriage return: takes the next byte when it is a line feed.
+   Any other byte stays unread: it belongs to the line, or, when the
+   carriage return filled the read (room 0), to the next read; in that
+   case it is left in the pipe when it is already there, and only a byte
+   that had to be waited for is kept here. */
+static int TakeLineFeed(FILE* stream, int room) {
+    if (stream->next == stream->end) {
+        if (room == 0 && !stream->no_peek) {
+            unsigned char c;
+            DWORD peeked = 0;
+            DWORD waiting = 0;
+            if (PeekNamedPipe(StreamHandle(stream), &c, 1, &peeked, &waiting, NULL)
+                && peeked == 1 && c != '\n')
+                return 0;
+        }
+        if (!Fetch(stream, room > 0 ? room : 1))
+            return 0;
+    }
+    if (stream->bytes[stream->next] != '\n')
+        return 0;
+    stream->next++;
+    return 1;
 }
 
 char* fgets(char* buffer, int size, FILE* stream) {
@@ -52,17 +112,12 @@ char* fgets(char* buffer, int size, FILE* stream) {
         return NULL;
     int n = 0;
     while (n < size - 1) {
-        int c = ReadByte(stream);
+        int c = ReadByte(stream, size - 1 - n);
         if (c == EOF)
             break;
-        if (c == '\r') {
-            /* A lone carriage return stays; the byte after it is kept. */
-            int next = ReadByte(stream);
-            if (next == '\n')
-                c = '\n';
-            else
-                stream->pending = next;
-        }
+        /* A carriage return before a line feed is dropped; a lone one stays. */
+        if (c == '\r' && TakeLineFeed(stream, size - 2 - n))
+            c = '\n';
         buffer[n++] = (char)c;
         if (c == '\n')
             break;

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Standard input and output of the Windows builds' own C library: only
    what the engine calls. Both streams are unbuffered whatever setvbuf is
-   told: input is read a byte at a time, every print is one write. */
+   told: a read takes no byte past the line it returns, every print is one
+   write. */
 #ifndef WINCRT_STDIO_H
 #define WINCRT_STDIO_H
 
@@ -24,7 +25,9 @@ extern FILE* stdout;
 int setvbuf(FILE* stream, char* buffer, int mode, size_t size);
 
 /* Text mode, as the Windows C library reads: a carriage return followed by
-   a line feed is read as the line feed alone. */
+   a line feed is read as the line feed alone. From a pipe, a line that
+   waits whole is read in two calls (a look at the pipe and one read); a
+   console or a file is read a byte at a time. */
 char* fgets(char* buffer, int size, FILE* stream);
 
 /* Conversions d i u x X c s p and %%, with the flags - 0 + space, a width
