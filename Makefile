@@ -130,10 +130,9 @@ build-dist/relay.exe: tests/dist/relay.c
 # Games on a low clock (1 s + 0.1 s a move) against stockfish, refereed
 # and clocked from go to bestmove, with build/pelimora and with both Windows
 # programs under wine: LOWCLOCK_GAMES each, none may be lost on time. Takes
-# twenty minutes or so; not part of make test. Under wine the engine
-# reads its unbuffered input at about 0.16 ms a byte (a call to wine's
-# server per byte), so a long game's position line alone would outlast the
-# increment; there each position is confirmed with isready before the go.
+# twenty minutes or so; not part of make test. The position and the go
+# are sent back to back, and some games read position lines of 150 moves
+# and more.
 LOWCLOCK_GAMES ?= 40
 LOWCLOCK = python3 tests/uci/lowclock_games.py --games $(LOWCLOCK_GAMES)
 
@@ -143,7 +142,7 @@ games-lowclock: all dist
 	status=0; \
 	$(LOWCLOCK) --jobs 4 --engine $(BUILD)/pelimora || status=1; \
 	for p in win32 win64; do \
-	  $(LOWCLOCK) --jobs 2 --isready-before-go \
+	  $(LOWCLOCK) --jobs 2 \
 	    --engine tests/dist/run-win.sh dist/pelimora-$$p.exe || status=1; \
 	done; \
 	exit $$status

@@ -42,7 +42,8 @@ def options(parser):
     parser.add_argument("--tc", default="10+0.1",
                         help="seconds per side plus seconds added per move (default 10+0.1)")
     parser.add_argument("--max-plies", type=int, default=300,
-                        help="plies after which a game is adjudicated a draw (default 300)")
+                        help="plies played after the opening, after which a game is "
+                             "adjudicated a draw (default 300)")
     parser.add_argument("--skill", type=int, choices=range(21), metavar="0-20",
                         help="stockfish Skill Level for every game (default: 0-3 in turn)")
     parser.add_argument("--isready-before-go", action="store_true",
@@ -102,12 +103,14 @@ class Game:
         self.args = args
         self.engine_white = engine_white
         self.moves = list(opening)
+        self.opening_plies = len(opening)
         self.skill = skill
         base, inc = args.tc.split("+")
         self.inc_ms = int(float(inc) * 1000)
         self.clock = {"w": int(float(base) * 1000), "b": int(float(base) * 1000)}
         self.seen = {}
-        self.replies = []  # (engine's clock at go, ms until its bestmove), in ms
+        # (engine's clock at go, ms until its bestmove, plies in the position line), in ms
+        self.replies = []
         self.pondering = {}  # player -> (the reply it expects, index of its go in its lines)
         self.ponder_hits = {engine: [0, 0], opponent: [0, 0]}  # player -> [hits, ponder searches]
 
@@ -132,7 +135,7 @@ class Game:
             return "1/2-1/2", "fifty-move rule"
         if insufficient_material(fields[0]):
             return "1/2-1/2", "insufficient material"
-        if len(self.moves) >= self.args.max_plies:
+        if len(self.moves) - self.opening_plies >= self.args.max_plies:
             return "1/2-1/2", "move cap (adjudicated)"
         return None
 
@@ -194,7 +197,7 @@ class Game:
         elif result is None or result[0] not in legal:
             raise EngineError("stockfish played %r" % lines[-1])
         if engine_to_move:
-            self.replies.append((self.clock[side], used))
+            self.replies.append((self.clock[side], used, len(self.moves)))
         self.clock[side] -= used
         if self.clock[side] < 0:
             if engine_to_move:
@@ -273,12 +276,12 @@ def start_players(args):
     return referee, engine, opponent
 
 
-def make_game(i, engine, opponent, referee, args):
+def make_game(i, engine, opponent, referee, args, openings=OPENINGS):
     """Game i (from 0) of a run: colours alternate, each opening is played
     from both sides, the skill levels come in turn."""
     skill = args.skill if args.skill is not None else SKILL_LEVELS[i % len(SKILL_LEVELS)]
     return Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
-                opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=skill)
+                opening=openings[(i // 2) % len(openings)], skill=skill)
 
 
 def engine_points(result, engine_white):

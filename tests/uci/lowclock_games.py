@@ -15,26 +15,54 @@ time, and the other games go on. The run fails when any game was lost on
 time, and on everything games_test.py fails on: an illegal move, a missing
 bestmove, a line outside the protocol, a crash, an exit status other than 0.
 It prints every game as it ends, then the totals and the least time the
-engine had left after a reply. With --isready-before-go the position is
-confirmed before the go, so that reading it is not on the engine's clock
-(under wine the engine reads its input at about 0.16 ms a byte, and a long
-game's position line takes longer than the increment). Each job plays its games with one engine,
-one stockfish opponent and one referee of its own, in a process of its own,
-so that no job's work delays the clocking of another's.
+engine had left after a reply, over all replies and over those to position
+lines of LONG_LINE moves and more. The position and the go are sent back to
+back, as a GUI that does not confirm positions sends them, so reading the
+position line is on the engine's clock; with --isready-before-go the
+position is confirmed first, as fastchess and cutechess-cli do. Besides the
+short openings of games_test.py there are long ones, whose games read
+position lines of 166 and 330 moves from their first reply on. Each job
+plays its games with one engine, one stockfish opponent and one referee of
+its own, in a process of its own, so that no job's work delays the clocking
+of another's.
 """
 import multiprocessing
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from games_test import (EngineError, Forfeit, TimeForfeit, end_engine, engine_points, make_game,
-                        options, start_players)
+from games_test import (OPENINGS, EngineError, Forfeit, TimeForfeit, end_engine, engine_points,
+                        make_game, options, start_players)
 from harness import parse_args
 
 # Clocks (ms) below which the replies are counted on their own: below 1 s
 # the engine keeps back more than the 5 % of its clock, and below 150 ms,
 # with an increment of 0.1 s, what it keeps back sets its budget.
 LOW_CLOCKS = [1000, 150]
+
+# Position lines of this many moves and more are counted on their own.
+LONG_LINE = 150
+
+
+def long_opening(pawn_moves):
+    """An opening whose game reads a long position line from its first
+    reply on: each pair of pawn moves in turn, and between two pairs the
+    king's knights going out and back twenty times (80 plies, which leave
+    the position as it was). The pawn moves come often enough that the
+    fifty-move rule never applies, and the last pair ends the opening."""
+    moves = []
+    for n, pair in enumerate(pawn_moves):
+        if n > 0:
+            moves += ["g1f3", "g8f6", "f3g1", "f6g8"] * 20
+        moves += pair
+    return moves
+
+
+LONG_OPENINGS = [
+    long_opening([("e2e4", "e7e5"), ("d2d3", "d7d6"), ("c2c3", "c7c6")]),
+    long_opening([("e2e4", "e7e5"), ("d2d3", "d7d6"), ("c2c3", "c7c6"), ("h2h3", "h7h6"),
+                  ("a2a3", "a7a6")]),
+]
 
 
 def lowclock_options(parser):
@@ -50,7 +78,7 @@ def play_share(job, args, out):
     try:
         players = referee, engine, opponent = start_players(args)
         for i in range(job, args.games, args.jobs):
-            game = make_game(i, engine, opponent, referee, args)
+            game = make_game(i, engine, opponent, referee, args, OPENINGS + LONG_OPENINGS)
             try:
                 result, reason = game.play()
                 on_time = None
@@ -62,7 +90,7 @@ def play_share(job, args, out):
                          engine.transcript_text().splitlines()[-40:]))
                 return
             out.put(("game", game.summary(result, reason), on_time,
-                     engine_points(result, game.engine_white), game.replies))
+                     engine_points(result, game.engine_white), game.replies, len(game.moves)))
         failure = end_engine(engine, args.slack)
         if failure:
             out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
@@ -93,6 +121,7 @@ def main():
     lost_on_time = []
     failures = []
     replies = []
+    longest = None
     running = jobs
     while running:
         report = out.get()
@@ -101,11 +130,13 @@ def main():
         elif report[0] == "fail":
             failures.append(report[1:])
         else:
-            summary, on_time, points, game_replies = report[1:]
+            summary, on_time, points, game_replies, plies = report[1:]
             games += 1
             score += points
             replies += game_replies
-            least = min((clock - used for clock, used in game_replies), default=None)
+            least = min((clock - used for clock, used, _ in game_replies), default=None)
+            if longest is None or plies > longest[0]:
+                longest = (plies, summary)
             print("%s; least left %s" % (summary, "-" if least is None else "%.1f ms" % least),
                   flush=True)
             if on_time:
@@ -116,12 +147,21 @@ def main():
 
     print("%d games, engine scored %.1f, lost on time %d" % (games, score, len(lost_on_time)))
     if replies:
-        clock, used = min(replies, key=lambda r: r[0] - r[1])
+        clock, used, _ = min(replies, key=lambda r: r[0] - r[1])
         print("%d replies; least time left after one: %.1f ms (%.1f ms used of %.1f)"
               % (len(replies), clock - used, used, clock))
         print("  replies begun with less than " + ", ".join(
-            "%d ms on the clock: %d" % (low, sum(1 for c, _ in replies if c < low))
+            "%d ms on the clock: %d" % (low, sum(1 for c, _, _ in replies if c < low))
             for low in LOW_CLOCKS))
+        long_replies = [r for r in replies if r[2] >= LONG_LINE]
+        if long_replies:
+            clock, used, plies = min(long_replies, key=lambda r: r[0] - r[1])
+            print("  %d replies to position lines of %d moves and more (up to %d); least time "
+                  "left after one: %.1f ms (%.1f ms used of %.1f, %d moves)"
+                  % (len(long_replies), LONG_LINE, max(r[2] for r in long_replies),
+                     clock - used, used, clock, plies))
+    if longest:
+        print("longest game: " + longest[1])
     for failure, transcript in failures:
         print("FAIL: " + failure)
         if transcript:
