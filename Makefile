@@ -130,7 +130,7 @@ build-dist/relay.exe: tests/dist/relay.c
 # Games on a low clock (1 s + 0.1 s a move) against stockfish, refereed
 # and clocked from go to bestmove, with build/pelimora and with both Windows
 # programs under wine: LOWCLOCK_GAMES each, none may be lost on time. Takes
-# twenty minutes or so; not part of make test. The position and the go
+# ten minutes or so; not part of make test. The position and the go
 # are sent back to back, and some games read position lines of 150 moves
 # and more.
 LOWCLOCK_GAMES ?= 40
