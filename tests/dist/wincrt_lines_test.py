@@ -26,6 +26,19 @@ FILE_READS = ['"uci\\n"', '"isready\\n"', '"a\\rb\\n"', '"\\n"', '"go depth"', "
 TIMEOUT = 300
 
 
+def run(command, stdin, env=None):
+    """(exit status, standard output, standard error). Both go through
+    files, not pipes: a wine server that this start brings up holds what
+    the program had open, the writing end of a pipe among them, for as long
+    as the server runs."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        status = subprocess.run(command, stdin=stdin, stdout=out, stderr=err, env=env,
+                                timeout=TIMEOUT).returncode
+        out.seek(0)
+        err.seek(0)
+        return status, out.read().decode(errors="replace"), err.read().decode(errors="replace")
+
+
 def wine_env():
     """What run-win.sh sets, for a start without its relay."""
     env = dict(os.environ)
@@ -45,22 +58,20 @@ def main():
     failed = False
 
     # Through the relay, which also sets up the wine prefix.
-    run = subprocess.run([os.path.join(HERE, "run-win.sh"), exe], stdin=subprocess.DEVNULL,
-                         capture_output=True, text=True, timeout=TIMEOUT)
-    sys.stdout.write(run.stdout)
-    if run.returncode != 0 or "FAIL" in run.stdout or not run.stdout:
-        print("FAIL: the pipe cases ended with status %d %s" % (run.returncode, run.stderr))
+    status, output, errors = run([os.path.join(HERE, "run-win.sh"), exe], subprocess.DEVNULL)
+    sys.stdout.write(output)
+    if status != 0 or "FAIL" in output or not output:
+        print("FAIL: the pipe cases ended with status %d %s" % (status, errors))
         failed = True
 
     with tempfile.TemporaryFile() as f:
         f.write(FILE_TEXT)
         f.seek(0)
-        run = subprocess.run(["wine", exe], stdin=f, capture_output=True, text=True,
-                             env=wine_env(), timeout=TIMEOUT)
-    lines = run.stdout.splitlines()
-    if run.returncode != 0 or lines != FILE_READS:
-        print("FAIL: a file on standard input read as %r, not %r (status %d)"
-              % (lines, FILE_READS, run.returncode))
+        status, output, errors = run(["wine", exe], f, wine_env())
+    lines = output.splitlines()
+    if status != 0 or lines != FILE_READS:
+        print("FAIL: a file on standard input read as %r, not %r (status %d) %s"
+              % (lines, FILE_READS, status, errors))
         failed = True
     else:
         print("ok a file on standard input")
