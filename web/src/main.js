@@ -712,12 +712,13 @@ function renderGraph() {
     points.push([((i + 1) / n) * W, H / 2 - y * (H / 2 - 2)]);
   });
   const line = points.map(([x, v]) => `${x.toFixed(1)},${v.toFixed(1)}`).join(' ');
-  const area = `0,${H / 2} ${line} ${points[points.length - 1][0].toFixed(1)},${H / 2}`;
+  // White's share below the line, black's above it, as the score bar of a board.
+  const area = `0,${H} ${line} ${points[points.length - 1][0].toFixed(1)},${H}`;
   const ply = viewPly();
   const cx = (ply / n) * W;
+  const mid = `<line x1="0" y1="${H / 2}" x2="${W}" y2="${H / 2}" class="mid"/>`;
   svg.innerHTML = `<rect x="0" y="0" width="${W}" height="${H}" class="bg"/>`
-    + `<line x1="0" y1="${H / 2}" x2="${W}" y2="${H / 2}" class="mid"/>`
-    + (game.ply ? `<polygon points="${area}" class="area"/><polyline points="${line}" class="line"/>` : '')
+    + (game.ply ? `<polygon points="${area}" class="area"/>${mid}<polyline points="${line}" class="line"/>` : mid)
     + `<line x1="${cx}" y1="0" x2="${cx}" y2="${H}" class="cursor"/>`;
 }
 
