@@ -18,6 +18,7 @@ bestmove came from, a time forfeit (a reply that took longer than the
 engine's remaining clock), a missing bestmove, a line outside the protocol,
 a crash, or an exit status other than 0 at the end.
 """
+import multiprocessing
 import sys
 import time
 
@@ -299,6 +300,63 @@ def end_engine(engine, slack):
     if bad:
         return "lines outside the protocol: %r" % bad
     return None
+
+
+def play_share(job, args, out, report, prepare, openings):
+    """Plays games job, job + jobs, ... of a run and puts on out, for each,
+    ("game",) + report(game, result, reason, forfeit), where forfeit is the
+    text of an engine's loss on time, else None. A failure ends the job. The
+    last report is always ("done",)."""
+    players = None
+    try:
+        players = referee, engine, opponent = start_players(args)
+        if prepare:
+            prepare(opponent)
+        for i in range(job, args.games, args.jobs):
+            game = make_game(i, engine, opponent, referee, args, openings)
+            forfeit = None
+            try:
+                result, reason = game.play()
+            except TimeForfeit as e:
+                result = "0-1" if game.engine_white else "1-0"
+                reason, forfeit = "engine lost on time", str(e)
+            except (Forfeit, EngineError) as e:
+                out.put(("fail", "game %d, after %s: %s" % (i + 1, game.position(), e),
+                         engine.transcript_text().splitlines()[-40:]))
+                return
+            out.put(("game",) + report(game, result, reason, forfeit))
+        failure = end_engine(engine, args.slack)
+        if failure:
+            out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
+    except Exception as e:  # the players did not start, or the referee failed
+        out.put(("fail", "job %d: %s: %s" % (job + 1, type(e).__name__, e), []))
+    finally:
+        for player in players or ():
+            player.close()
+        out.put(("done",))
+
+
+def play_at_once(args, report, prepare=None, openings=OPENINGS):
+    """Plays the run's games args.jobs at once, each job in a process of its
+    own with an engine, an opponent (set up by prepare) and a referee of its
+    own, so that no job's work delays the clocking of another's. Yields the
+    jobs' reports as they come: ("game", ...) as report made it, and ("fail",
+    text, last lines of the engine's transcript)."""
+    out = multiprocessing.Queue()
+    workers = [multiprocessing.Process(target=play_share,
+                                       args=(job, args, out, report, prepare, openings))
+               for job in range(args.jobs)]
+    for w in workers:
+        w.start()
+    running = len(workers)
+    while running:
+        message = out.get()
+        if message[0] == "done":
+            running -= 1
+        else:
+            yield message
+    for w in workers:
+        w.join()
 
 
 def main():

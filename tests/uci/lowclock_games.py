@@ -26,13 +26,11 @@ plays its games with one engine, one stockfish opponent and one referee of
 its own, in a process of its own, so that no job's work delays the clocking
 of another's.
 """
-import multiprocessing
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from games_test import (OPENINGS, EngineError, Forfeit, TimeForfeit, end_engine, engine_points,
-                        make_game, options, start_players)
+from games_test import OPENINGS, engine_points, options, play_at_once
 from harness import parse_args
 
 # Clocks (ms) below which the replies are counted on their own: below 1 s
@@ -71,35 +69,9 @@ def lowclock_options(parser):
     parser.set_defaults(games=40, tc="1+0.1")
 
 
-def play_share(job, args, out):
-    """Plays games job, job + jobs, ... and reports each to out; a failure
-    ends the job. The last report is always "done"."""
-    players = None
-    try:
-        players = referee, engine, opponent = start_players(args)
-        for i in range(job, args.games, args.jobs):
-            game = make_game(i, engine, opponent, referee, args, OPENINGS + LONG_OPENINGS)
-            try:
-                result, reason = game.play()
-                on_time = None
-            except TimeForfeit as e:
-                result = "0-1" if game.engine_white else "1-0"
-                reason, on_time = "engine lost on time", str(e)
-            except (Forfeit, EngineError) as e:
-                out.put(("fail", "game %d, after %s: %s" % (i + 1, game.position(), e),
-                         engine.transcript_text().splitlines()[-40:]))
-                return
-            out.put(("game", game.summary(result, reason), on_time,
-                     engine_points(result, game.engine_white), game.replies, len(game.moves)))
-        failure = end_engine(engine, args.slack)
-        if failure:
-            out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
-    except Exception as e:  # the players did not start, or the referee failed
-        out.put(("fail", "job %d: %s: %s" % (job + 1, type(e).__name__, e), []))
-    finally:
-        for player in players or ():
-            player.close()
-        out.put(("done",))
+def game_report(game, result, reason, forfeit):
+    return (game.summary(result, reason), forfeit, engine_points(result, game.engine_white),
+            game.replies, len(game.moves))
 
 
 def main():
@@ -111,23 +83,13 @@ def main():
     print("%s: %d games at %s against stockfish, %d at once%s"
           % (" ".join(args.engine), args.games, args.tc, jobs,
              ", isready before each go" if args.isready_before_go else ""), flush=True)
-    out = multiprocessing.Queue()
-    workers = [multiprocessing.Process(target=play_share, args=(job, args, out))
-               for job in range(jobs)]
-    for w in workers:
-        w.start()
-
     games = score = 0
     lost_on_time = []
     failures = []
     replies = []
     longest = None
-    running = jobs
-    while running:
-        report = out.get()
-        if report[0] == "done":
-            running -= 1
-        elif report[0] == "fail":
+    for report in play_at_once(args, game_report, openings=OPENINGS + LONG_OPENINGS):
+        if report[0] == "fail":
             failures.append(report[1:])
         else:
             summary, on_time, points, game_replies, plies = report[1:]
@@ -142,8 +104,6 @@ def main():
             if on_time:
                 lost_on_time.append(summary)
                 print("  " + on_time, flush=True)
-    for w in workers:
-        w.join()
 
     print("%d games, engine scored %.1f, lost on time %d" % (games, score, len(lost_on_time)))
     if replies:

@@ -18,13 +18,11 @@ protocol, a crash) ends the run with a failure. Not part of make test: 100
 games at 10 s + 0.1 s take about a quarter of an hour with four at once.
 """
 import math
-import multiprocessing
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from games_test import (EngineError, Forfeit, TimeForfeit, end_engine, engine_points, make_game,
-                        options, start_players)
+from games_test import engine_points, options, play_at_once
 from harness import parse_args
 
 
@@ -38,39 +36,20 @@ def strength_options(parser):
     parser.set_defaults(games=100, tc="10+0.1", skill=20)
 
 
-def play_share(job, args, out):
-    """Plays games job, job + jobs, ... and reports each to out; a failure
-    ends the job. The last report is always "done"."""
-    players = None
-    try:
-        players = referee, engine, opponent = start_players(args)
+def limit_strength(args):
+    """Sets up a job's stockfish: UCI_LimitStrength on, UCI_Elo args.elo."""
+    def prepare(opponent):
         opponent.send("setoption name UCI_LimitStrength value true")
         opponent.send("setoption name UCI_Elo value %d" % args.elo)
-        for i in range(job, args.games, args.jobs):
-            game = make_game(i, engine, opponent, referee, args)
-            engine_lost_on_time = False
-            try:
-                result, reason = game.play()
-            except TimeForfeit as e:
-                result = "0-1" if game.engine_white else "1-0"
-                reason = "engine lost on time (%s)" % e
-                engine_lost_on_time = True
-            except (Forfeit, EngineError) as e:
-                out.put(("fail", "game %d, after %s: %s" % (i + 1, game.position(), e),
-                         engine.transcript_text().splitlines()[-40:]))
-                return
-            out.put(("game", game.summary(result, reason).replace(
-                "skill %d" % args.skill, "UCI_Elo %d" % args.elo),
-                engine_points(result, game.engine_white), engine_lost_on_time))
-        failure = end_engine(engine, args.slack)
-        if failure:
-            out.put(("fail", failure, engine.transcript_text().splitlines()[-40:]))
-    except Exception as e:  # the players did not start, or the referee failed
-        out.put(("fail", "job %d: %s: %s" % (job + 1, type(e).__name__, e), []))
-    finally:
-        for player in players or ():
-            player.close()
-        out.put(("done",))
+    return prepare
+
+
+def game_report(game, result, reason, forfeit):
+    if forfeit:
+        reason = "%s (%s)" % (reason, forfeit)
+    summary = game.summary(result, reason).replace(
+        "skill %d" % game.skill, "UCI_Elo %d" % game.args.elo)
+    return summary, engine_points(result, game.engine_white), forfeit is not None
 
 
 def rating(points):
@@ -101,21 +80,11 @@ def main():
     args.jobs = max(1, min(args.jobs, args.games))
     print("%s: %d games at %s against stockfish with UCI_Elo %d, %d at once"
           % (" ".join(args.engine), args.games, args.tc, args.elo, args.jobs), flush=True)
-    out = multiprocessing.Queue()
-    workers = [multiprocessing.Process(target=play_share, args=(job, args, out))
-               for job in range(args.jobs)]
-    for w in workers:
-        w.start()
-
     points = []
     on_time = []
     failures = []
-    running = args.jobs
-    while running:
-        report = out.get()
-        if report[0] == "done":
-            running -= 1
-        elif report[0] == "fail":
+    for report in play_at_once(args, game_report, prepare=limit_strength(args)):
+        if report[0] == "fail":
             failures.append(report[1:])
         else:
             summary, score, lost_on_time = report[1:]
@@ -123,8 +92,6 @@ def main():
             if lost_on_time:
                 on_time.append(summary)
             print(summary, flush=True)
-    for w in workers:
-        w.join()
 
     for failure, transcript in failures:
         print("FAIL: " + failure)
