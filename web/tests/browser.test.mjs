@@ -263,6 +263,15 @@ function yourMove(game, human) {
   return last && game.position(game.ply - 1).turn !== human ? `Pelimora played ${last.san}. Your move.` : 'Your move.';
 }
 
+// "Move now" once the engine's think shows a depth, unless it has moved
+// (plies: the moves before its reply); a click from the page's script, so
+// that the page does not scroll to the button.
+async function moveNowUnlessMoved(page, plies) {
+  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n
+    || /\d/.test(document.querySelector('#think-depth').textContent), plies, { timeout: 30000 });
+  await page.$eval('#move-now', (b) => b.click());
+}
+
 async function engineLines(page, word) {
   const text = await page.textContent('#engine-log');
   return text.split('\n').filter((l) => l.startsWith(word)).length;
@@ -360,6 +369,7 @@ describe('a game on a clock', () => {
       const after = await clockSeconds(page, '#clock-bottom');
       if (game.ply > 2) assert.ok(after >= before + 1, `${uci}: ${before} s before the move, ${after} s after it`);
       else assert.equal(after, 180, 'the first move is made on no clock');
+      await moveNowUnlessMoved(page, game.ply);
       await waitForPlies(page, game.ply + 1);
       game.play(await engineMoveOnBoard(page, game.position()));
     }
@@ -820,6 +830,7 @@ async function clockGame(page, how, low, check = async () => {}) {
     if (!legalMove(game.position(), uci)) continue;
     await makeMove(page, uci, how, low);
     game.play(uci);
+    await moveNowUnlessMoved(page, game.ply);
     await waitForPlies(page, game.ply + 1);
     game.play(await engineMoveOnBoard(page, game.position()));
     await check(game);
@@ -917,6 +928,7 @@ describe('the page around the board', () => {
     for (const uci of 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8'.split(' ')) game.play(uci);
     await reloadWith(page, { game: game.toJSON(), human: 'white', level: 't1', orientation: 'white', coordinates: true });
     await page.click('#pgn-box summary');
+    await page.waitForFunction(() => document.querySelector('#pgn-text').value);
     const pgn = await page.inputValue('#pgn-text');
     const tags = [...pgn.matchAll(/^\[(\w+) "([^"]*)"\]$/gm)].map((m) => m[1]);
     assert.deepEqual(tags.slice(0, 7), ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result']);
@@ -925,6 +937,7 @@ describe('the page around the board', () => {
     // An analysis names no players, but has the tags.
     await page.click('#analyse-game');
     await page.waitForSelector('body[data-mode=analysis]');
+    await page.waitForFunction(() => /Analysis/.test(document.querySelector('#pgn-text').value));
     const analysis = await page.inputValue('#pgn-text');
     assert.match(analysis, /^\[White "\?"\]$/m);
     assert.match(analysis, /^\[Black "\?"\]$/m);
