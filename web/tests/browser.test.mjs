@@ -413,6 +413,11 @@ describe('a game on a clock', () => {
       return Number(m) * 60 + Number(s) <= Math.min(57, e - 3);
     }, engineLeft, { timeout: 60000 });
     const playerLeft = await clockSeconds(page, '#clock-bottom');
+    // Saved as it runs, for a browser that is killed too: within a second
+    // or two of what the clock shows.
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('pelimora.page.v1')).clock);
+    assert.ok(saved.black / 1000 < playerLeft + 2.5, `${saved.black} ms saved for the player, ${playerLeft} s shown`);
+    assert.equal(Math.floor(saved.white / 1000), engineLeft, 'the engine\'s time saved');
     await page.reload();
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
@@ -963,11 +968,18 @@ describe('the page around the board', () => {
     await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 10,
       null, { timeout: 60000 });
     assert.match(await page.innerText('#thinking .figures'), /Speed [\d.]+ [kM]?nps/);
-    // Between two of the engine's lines the time of the think moves on.
-    const a = await page.textContent('#think-time');
-    await page.waitForTimeout(600);
-    const b = await page.textContent('#think-time');
-    assert.ok(parseFloat(b) > parseFloat(a), `${a}, then ${b}`);
+    // Between two of the engine's lines (the depth unchanged) the time of
+    // the think moves on.
+    const figures = () => page.evaluate(() => ['#think-depth', '#think-time']
+      .map((id) => document.querySelector(id).textContent));
+    let moved = false;
+    for (let i = 0, was = await figures(); i < 20 && !moved; i++) {
+      await page.waitForTimeout(200);
+      const now = await figures();
+      moved = now[0] === was[0] && parseFloat(now[1]) > parseFloat(was[1]);
+      was = now;
+    }
+    assert.ok(moved, 'the time of the think stands between the engine\'s lines');
     assert.match(await page.textContent('#think-next'), /searching \d+/);
     await page.click('#analysis-stop');
     await page.context().close();
