@@ -23,10 +23,23 @@ void HandleGo(Position& pos, const char* rest);
 // stays on its clock.
 const int CLOCK_RESERVE_MS = 50;
 
+// With an increment, a clock less than this many increments above the
+// reserve gives a budget of at most this share of what is above it. When
+// the clock is down to its last increments a move that spends the whole
+// increment leaves it at the reserve plus one increment (70 ms at 2 s +
+// 20 ms), where one late answer of 50 ms is nearly a loss; spending a
+// quarter of what is above the reserve lets the clock settle near four
+// times what a move really costs above the reserve, so that a late answer
+// has that much more room. Natively a move at the smallest budget costs a
+// millisecond or two, under wine a few more.
+const int LOW_CLOCK_INCREMENTS = 4;
+
 // Thinking time for one move: 95 % of the clock spread over the moves to
 // the next control (30 when none is given) plus the increments that arrive
 // before the last of them, never above 95 % of the clock nor above the
-// clock less CLOCK_RESERVE_MS, and never below 0.
+// clock less CLOCK_RESERVE_MS, and never below 0. With an increment and a
+// clock less than LOW_CLOCK_INCREMENTS increments above the reserve, never
+// above 1 / LOW_CLOCK_INCREMENTS of what is above the reserve.
 int64_t ComputeBudget(int time, int increment, int moves_to_go);
 
 // Iterative deepening on pos until the search is stopped; writes one info
