@@ -69,7 +69,8 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
+dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe \
+	build-dist/wincrt_input.exe
 	for b in $(DIST_BUILDS); do cmake --build build-dist/$$b -j $(JOBS) || exit 1; done
 	mkdir -p dist
 	$(call publish,build-dist/linux-x64/pelimora,dist/pelimora-linux-x64)
@@ -124,6 +125,12 @@ build-dist/%/CMakeCache.txt: cmake/toolchain-%.cmake
 # Test tool that runs the Windows builds under wine (tests/dist/run-win.sh);
 # not shipped.
 build-dist/relay.exe: tests/dist/relay.c
+	mkdir -p build-dist
+	x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -o $@ $<
+
+# Test program of the Windows programs' input rules, which starts them as a
+# GUI does (tests/dist/wincrt_input_test.py); not shipped.
+build-dist/wincrt_input.exe: tests/dist/wincrt_input.c
 	mkdir -p build-dist
 	x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -o $@ $<
 
