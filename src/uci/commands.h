@@ -24,14 +24,12 @@ void HandleGo(Position& pos, const char* rest);
 const int CLOCK_RESERVE_MS = 50;
 
 // With an increment, a clock less than this many increments above the
-// reserve gives a budget of at most this share of what is above it. When
-// the clock is down to its last increments a move that spends the whole
-// increment leaves it at the reserve plus one increment (70 ms at 2 s +
-// 20 ms), where one late answer of 50 ms is nearly a loss; spending a
-// quarter of what is above the reserve lets the clock settle near four
-// times what a move really costs above the reserve, so that a late answer
-// has that much more room. Natively a move at the smallest budget costs a
-// millisecond or two, under wine a few more.
+// reserve gives a budget of at most this share of what is above it. A
+// move that spends the whole increment keeps the clock near the reserve
+// plus one increment (70 ms at 2 s + 20 ms), where one answer 50 ms late
+// is nearly a loss. Spent a quarter at a time, the clock settles where a
+// quarter of what is above the reserve and what a move costs beyond its
+// budget make one increment: near 125 ms natively at 2 s + 20 ms.
 const int LOW_CLOCK_INCREMENTS = 4;
 
 // Thinking time for one move: 95 % of the clock spread over the moves to
