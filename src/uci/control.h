@@ -17,6 +17,9 @@ extern int depth_limit;      // last iteration to run, 0 for none
 extern int64_t node_limit;   // nodes after which to stop, 0 for none
 extern int64_t move_time;    // ms after which to stop, -1 for none
 
+// Set by the option MultiPV: the lines each iteration searches and reports
+extern int multi_pv;
+
 // Set by the driver and the search
 extern int64_t start_time;
 extern int iteration_depth;
@@ -39,6 +42,12 @@ extern int uci_output;
 // first iteration). Called every POLL_INTERVAL nodes.
 void PollInput();
 
-// Reads at most size - 1 characters up to a line feed and ends the text
-// there. Returns 0 at end of input or on a read error.
+// What ReadInputLine read: nothing (end of input or a read error), a
+// line, or a line longer than size - 1 characters.
+enum { LINE_NONE, LINE_READ, LINE_TOO_LONG };
+
+// Reads one line, up to its line feed, and ends the text there. A line of
+// more than size - 1 characters is read to its end all the same, so that
+// no part of it is taken for a line of its own; the buffer then holds its
+// first size - 1 characters, and the result is LINE_TOO_LONG.
 int ReadInputLine(char* buffer, int size);

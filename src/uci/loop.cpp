@@ -3,7 +3,7 @@
 //
 //   uci         identification, options, uciok
 //   isready     readyok
-//   setoption   Hash, Clear Hash
+//   setoption   Hash, Clear Hash, MultiPV, Ponder
 //   ucinewgame  empties the table
 //   position    startpos or fen ..., then moves ...
 //   go          searches; returns after bestmove
@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "board/fen.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
@@ -74,6 +75,7 @@ static void AnswerUci() {
     printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB,
            HASH_MAX_MB);
     printf("option name Clear Hash type button\n");
+    printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
     // Pondering needs no setting: this only tells a GUI that "go ponder"
     // works, since some send it only to engines that declare the option.
     printf("option name Ponder type check default false\n");
@@ -102,6 +104,26 @@ bool ExecuteCommand(Position& pos, const char* line) {
     return !quit_requested;
 }
 
+bool ReadCommandLine(char* line) {
+    int got = ReadInputLine(line, LINE_SIZE);
+    if (got == LINE_NONE)
+        return false;
+    if (got == LINE_TOO_LONG) {
+        // Cut short, its words would mean something else: a position with
+        // moves missing, the side to move wrong. Its command word tells
+        // which command is refused.
+        char command[TOKEN_SIZE];
+        ReadToken(line, command);
+        if (strcmp(command, "position") == 0)
+            printf("info string position line longer than %d characters; the position is "
+                   "unchanged\n", LINE_SIZE - 1);
+        else
+            printf("info string line longer than %d characters ignored\n", LINE_SIZE - 1);
+        line[0] = '\0';
+    }
+    return true;
+}
+
 void CommandLoop() {
     // Unbuffered both ways: every line reaches the peer at once, and no
     // input waits in a library buffer out of sight of the input test.
@@ -113,7 +135,7 @@ void CommandLoop() {
     HashResize(HASH_DEFAULT_MB);
 
     static char line[LINE_SIZE];
-    while (ReadInputLine(line, LINE_SIZE))
+    while (ReadCommandLine(line))
         if (!ExecuteCommand(pos, line))
             break;
     exit(0);
