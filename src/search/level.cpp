@@ -24,9 +24,9 @@ struct LevelAnchor {
 // Tuned with tests/uci/calibrate.py until each level measured its rating
 // (README, "How strong it is"). The last row is the engine's own strength.
 static const LevelAnchor anchors[] = {
-    { 800, 0, 1, 250, 250, 10 },
-    { 1000, 0, 1, 150, 150, 15 },
-    { 1200, 148, 63, 80, 80, 20 },
+    { 800, 0, 1, 150, 150, 10 },
+    { 1000, 0, 1, 80, 70, 15 },
+    { 1200, 169, 63, 60, 60, 20 },
     { 1400, 207, 63, 50, 50, 30 },
     { 1600, 261, 63, 30, 30, 40 },
     { 1800, 319, 63, 15, 15, 60 },

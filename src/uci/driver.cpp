@@ -51,6 +51,14 @@ static void WriteInfo(int score, const Move* pv, int64_t& nps) {
                (long long)elapsed, (long long)node_count, (long long)nps, score, pv_text);
 }
 
+// The go command's nodes, movetime or clock used up: a level looks at them
+// after each iteration too, since its iterations may end between polls.
+static bool GoLimitReached() {
+    int64_t elapsed = ClockMs() - start_time;
+    return (node_limit > 0 && node_count >= node_limit) || (move_time >= 0 && elapsed >= move_time)
+           || (time_limited && elapsed >= time_budget);
+}
+
 bool LevelApplies() {
     return limit_strength && strength_elo < ELO_MAX;
 }
@@ -92,7 +100,8 @@ static void RunLevelIterations(Position& pos) {
             finished[i] = lines[i];
         ExtractPv(pos, pv);
         WriteInfo(score, pv, nps);
-        if (stop_requested || iteration_depth >= last_depth || node_count >= level.nodes)
+        if (stop_requested || iteration_depth >= last_depth || node_count >= level.nodes
+            || (GoLimitReached() && !pondering))
             break;
         iteration_depth++;
     }

@@ -38,6 +38,8 @@ UCI_ANSWER = [
     "option name Hash type spin default 8 min 0 max 4096",
     "option name Clear Hash type button",
     "option name Ponder type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 800 max 1870",
     "uciok",
 ]
 DEPTH_1 = re.compile(r"info depth 1 time \d+ nodes \d+ nps \d+ score cp -?\d+ pv (?:\S+ )+")
