@@ -37,7 +37,9 @@ static void SetLimitStrength(const char* value) {
 // A whole number from ELO_MIN to ELO_MAX; anything else keeps the rating.
 static void SetElo(const char* value) {
     const char* digits = value[0] == '-' || value[0] == '+' ? value + 1 : value;
-    bool number = digits[0] != '\0' && strspn(digits, "0123456789") == strlen(digits);
+    bool number = digits[0] != '\0';
+    for (const char* c = digits; *c; c++)
+        number = number && *c >= '0' && *c <= '9';
     int64_t elo = ParseNumber(value);
     if (!number || elo < ELO_MIN || elo > ELO_MAX) {
         printf("info string UCI_Elo is a number from %d to %d; it stays %d\n", ELO_MIN, ELO_MAX,

@@ -90,12 +90,14 @@ BENCH_DEPTH = 9
 SHUFFLE = "position startpos moves " + " ".join(["g1f3 g8f6 f3g1 f6g8"] * 230)
 
 
-def search_session(cmd, searches):
-    """Runs each (position command, go command) from an empty table and
-    returns the output of every search: its info lines without time and
-    nps, and its bestmove line."""
+def search_session(cmd, searches, setup=()):
+    """Runs each (position command, go command) from an empty table, after
+    the setup lines, and returns the output of every search: its info lines
+    without time and nps, and its bestmove line."""
     results = []
     with Engine(cmd) as eng:
+        for line in setup:
+            eng.send(line)
         for position, go in searches:
             eng.send("ucinewgame")
             eng.send(position)
@@ -249,6 +251,20 @@ class Signature(unittest.TestCase):
             out = subprocess.run([BENCH, str(BENCH_DEPTH)], capture_output=True, text=True,
                                  check=True).stdout
             self.assertIn("Nodes searched: %d\n" % total, out)
+
+
+    def test_same_level_moves_as_reference(self):
+        """A strength level's choice is integer arithmetic seeded by the
+        position, the go words and the game count: the same moves, lines
+        and nodes as the reference, at the lowest level and a middle one."""
+        searches = [("position fen " + fen, "go depth 30") for fen in bench_positions()]
+        for elo in (800, 1500):
+            setup = ["setoption name UCI_LimitStrength value true",
+                     "setoption name UCI_Elo value %d" % elo]
+            expected = search_session([REFERENCE], searches, setup)
+            got = search_session(command(), searches, setup)
+            for (position, _), want, have in zip(searches, expected, got):
+                self.assertEqual(have, want, "UCI_Elo %d, %s" % (elo, position[:90]))
 
 
 class LargestTable(unittest.TestCase):
