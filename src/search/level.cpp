@@ -24,12 +24,12 @@ struct LevelAnchor {
 // Tuned with tests/uci/calibrate.py until each level measured its rating
 // (README, "How strong it is"). The last row is the engine's own strength.
 static const LevelAnchor anchors[] = {
-    { 800, 0, 1, 150, 150, 10 },
-    { 1000, 0, 1, 80, 70, 15 },
-    { 1200, 169, 63, 60, 60, 20 },
-    { 1400, 207, 63, 50, 50, 30 },
-    { 1600, 261, 63, 30, 30, 40 },
-    { 1800, 319, 63, 15, 15, 60 },
+    { 800, 132, 2, 130, 130, 10 },
+    { 1000, 132, 2, 55, 55, 15 },
+    { 1200, 169, 63, 50, 50, 20 },
+    { 1400, 199, 63, 45, 45, 30 },
+    { 1600, 253, 63, 30, 30, 40 },
+    { 1800, 311, 63, 15, 15, 60 },
     { ELO_MAX, 352, 63, 0, 0, 100 },
 };
 static const int ANCHOR_COUNT = sizeof anchors / sizeof anchors[0];
