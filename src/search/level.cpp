@@ -79,7 +79,7 @@ uint64_t TextHash(const char* text) {
     return h;
 }
 
-int GenRootLines(Position& pos, RootLine* lines) {
+int GenLevelLines(Position& pos, LevelLine* lines) {
     Move list[2 * MOVE_LIST_SIZE];
     Move* end = GenQuiets(pos, GenCaptures(pos, list));
     int us = pos.side, count = 0;
@@ -89,12 +89,12 @@ int GenRootLines(Position& pos, RootLine* lines) {
         bool legal = !InCheck(pos, us);
         UnmakeMove(pos, *m, undo);
         if (legal)
-            lines[count++] = RootLine{ *m, -INF_SCORE, 0 };
+            lines[count++] = LevelLine{ *m, -INF_SCORE, 0 };
     }
     return count;
 }
 
-int SearchRootLines(Position& pos, int depth, int margin, RootLine* lines, int count, Move* pv) {
+int SearchLevelLines(Position& pos, int depth, int margin, LevelLine* lines, int count, Move* pv) {
     node_count++;
     poll_count++;
     pv[0] = 0;
@@ -121,7 +121,7 @@ int SearchRootLines(Position& pos, int depth, int margin, RootLine* lines, int c
 
     // Best first; insertion sort keeps the order of equal scores.
     for (int i = 1; i < count; i++) {
-        RootLine line = lines[i];
+        LevelLine line = lines[i];
         int j = i;
         for (; j > 0 && lines[j - 1].score < line.score; j--)
             lines[j] = lines[j - 1];
@@ -132,7 +132,7 @@ int SearchRootLines(Position& pos, int depth, int margin, RootLine* lines, int c
     return best;
 }
 
-int ChooseLine(const RootLine* lines, int count, const StrengthLevel& level, uint64_t& seed) {
+int ChooseLevelLine(const LevelLine* lines, int count, const StrengthLevel& level, uint64_t& seed) {
     if (count == 0 || lines[0].score >= MATE_BOUND)
         return 0;
     int chosen = 0, chosen_key = -INF_SCORE - level.noise;

@@ -39,14 +39,14 @@ uint64_t TextHash(const char* text);
 // One legal move at the root with its score from the last finished
 // iteration. exact is 0 when the score is only an upper bound (the move
 // scored below the margin of the best).
-struct RootLine {
+struct LevelLine {
     Move move;
     int score;
     int exact;
 };
 
 // The legal moves of pos into lines (at most MAX_MOVES); returns how many.
-int GenRootLines(Position& pos, RootLine* lines);
+int GenLevelLines(Position& pos, LevelLine* lines);
 
 // One iteration of depth `depth` over the root moves: the first move with
 // the full window, every other one with a window whose floor is `margin`
@@ -55,10 +55,10 @@ int GenRootLines(Position& pos, RootLine* lines);
 // order of equal scores kept), fills pv with the best line and returns its
 // score. Returns 0 at once when stop_flag is set; the lines then keep the
 // previous order but may hold scores of this unfinished iteration.
-int SearchRootLines(Position& pos, int depth, int margin, RootLine* lines, int count, Move* pv);
+int SearchLevelLines(Position& pos, int depth, int margin, LevelLine* lines, int count, Move* pv);
 
 // The index in lines (sorted, best first) of the move the level plays: a
 // mate to give is always played; otherwise each move with an exact score
 // within `margin` of the best gets its score plus a random 0 .. noise, and
 // the highest sum wins, the better move on a tie.
-int ChooseLine(const RootLine* lines, int count, const StrengthLevel& level, uint64_t& seed);
+int ChooseLevelLine(const LevelLine* lines, int count, const StrengthLevel& level, uint64_t& seed);

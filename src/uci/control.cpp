@@ -14,6 +14,7 @@ int64_t time_budget;
 int depth_limit;
 int64_t node_limit;
 int64_t move_time = -1;
+int multi_pv = 1;
 uint64_t go_hash;
 int limit_strength;
 int strength_elo = ELO_DEFAULT;

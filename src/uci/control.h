@@ -24,6 +24,9 @@ extern int limit_strength;       // UCI_LimitStrength
 extern int strength_elo;         // UCI_Elo
 extern int new_game_count;
 
+// Set by the option MultiPV: the lines each iteration searches and reports
+extern int multi_pv;
+
 // Set by the driver and the search
 extern int64_t level_node_limit; // a level's nodes, which end the search even while pondering
 extern int64_t start_time;

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
-// "Ponder" is taken and changes nothing: a search ponders when its go says so.
-// "UCI_LimitStrength" and "UCI_Elo" set the level the engine plays at.
+// The setoption command: "Hash" resizes the table, "Clear Hash" empties it,
+// "MultiPV" sets the number of lines a search reports. "Ponder" is taken and
+// changes nothing: a search ponders when its go says so. "UCI_LimitStrength"
+// and "UCI_Elo" set the level the engine plays at.
 #include <stdio.h>
 #include <string.h>
 
 #include "search/level.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
@@ -23,6 +25,27 @@ static void SetHashSize(int size_mb) {
                (long long)got * (long long)sizeof(HashEntry));
 }
 
+// Digits after an optional sign, and nothing else.
+static bool IsWholeNumber(const char* value) {
+    const char* digits = value[0] == '-' || value[0] == '+' ? value + 1 : value;
+    if (digits[0] == '\0')
+        return false;
+    for (const char* c = digits; *c; c++)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+// A whole number from 1 to MAX_ROOT_LINES, or the old count stays.
+static void SetMultiPv(const char* value) {
+    int64_t lines = ParseNumber(value);
+    if (IsWholeNumber(value) && lines >= 1 && lines <= MAX_ROOT_LINES)
+        multi_pv = (int)lines;
+    else
+        printf("info string MultiPV is a number of lines from 1 to %d; it stays %d\n",
+               MAX_ROOT_LINES, multi_pv);
+}
+
 // "true" or "false"; anything else keeps the setting.
 static void SetLimitStrength(const char* value) {
     if (strcmp(value, "true") == 0)
@@ -36,12 +59,8 @@ static void SetLimitStrength(const char* value) {
 
 // A whole number from ELO_MIN to ELO_MAX; anything else keeps the rating.
 static void SetElo(const char* value) {
-    const char* digits = value[0] == '-' || value[0] == '+' ? value + 1 : value;
-    bool number = digits[0] != '\0';
-    for (const char* c = digits; *c; c++)
-        number = number && *c >= '0' && *c <= '9';
     int64_t elo = ParseNumber(value);
-    if (!number || elo < ELO_MIN || elo > ELO_MAX) {
+    if (!IsWholeNumber(value) || elo < ELO_MIN || elo > ELO_MAX) {
         printf("info string UCI_Elo is a number from %d to %d; it stays %d\n", ELO_MIN, ELO_MAX,
                strength_elo);
         return;
@@ -83,4 +102,6 @@ void HandleSetOption(const char* rest) {
         SetLimitStrength(value);
     else if (strcmp(name, "UCI_Elo") == 0)
         SetElo(value);
+    else if (strcmp(name, "MultiPV") == 0)
+        SetMultiPv(value);
 }
