@@ -99,6 +99,10 @@ static void RunLevelIterations(Position& pos) {
     level_node_limit = level.nodes;
     int64_t nps = 0;
     int last_depth = level.depth;
+    // A coin of its own, so that the choice's numbers stay as they are.
+    uint64_t coin = seed ^ 0x5DEECE66DULL;
+    if (level.deeper_percent > 0 && (int)(NextRandom(coin) % 100) < level.deeper_percent)
+        last_depth++;
     if (depth_limit > 0 && depth_limit < last_depth)
         last_depth = depth_limit;
 
