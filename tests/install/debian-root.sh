@@ -41,6 +41,7 @@ step() { printf '[%3d s] %s\n' $((SECONDS - start)) "$*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # host_mirror: the Debian mirror of this machine's apt sources.
+# shellcheck source=tests/install/host-apt.sh
 . "$root/tests/install/host-apt.sh"
 
 cache=$root/build-debian

@@ -27,10 +27,12 @@
 # stay in build-fresh/. The downloaded packages stay in build-fresh-cache/
 # (apt's and debootstrap's, and npm's cache), bound into the root, so that
 # the next run downloads less; without them a run downloads everything.
+# FRESH_CACHE=DIR keeps them in DIR instead (one that outlives the clone).
 # JOBS (the number of jobs of the builds and tests in the root) is passed
 # on; `make test-fresh` passes its own.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/install/host-apt.sh
 . "$repo/tests/install/host-apt.sh"
 
 if [ $# -ne 0 ]; then
@@ -45,10 +47,10 @@ if [ "$(dpkg --print-architecture)" != amd64 ]; then
     echo "fresh-root.sh: the Debian root is amd64, and this machine is not" >&2
     exit 1
 fi
-command -v debootstrap >/dev/null && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] || {
+if ! command -v debootstrap >/dev/null || [ ! -f /usr/share/keyrings/debian-archive-keyring.gpg ]; then
     echo "fresh-root.sh: needs debootstrap and debian-archive-keyring (apt-get install debootstrap debian-archive-keyring)" >&2
     exit 1
-}
+fi
 
 start=$SECONDS
 step() { printf '[%4d s] %s\n' $((SECONDS - start)) "$*"; }
@@ -56,7 +58,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$repo/build-fresh
 target=$work/root
-cache=$repo/build-fresh-cache
+cache=${FRESH_CACHE:-$repo/build-fresh-cache}
+mkdir -p "$cache" && cache=$(cd "$cache" && pwd)
 commit=$(git -C "$repo" rev-parse HEAD)
 
 # Mount points under the root, deepest last, from the kernel's table.
@@ -101,6 +104,7 @@ remove_root() {
     rm -rf --one-file-system "$target"
 }
 
+if [ -e "$target" ]; then step "removing the root of the last run"; fi
 remove_root
 mkdir -p "$work" "$cache/apt" "$cache/debootstrap" "$cache/npm"
 rm -f "$work"/*.log
@@ -139,8 +143,8 @@ fi
 # npm's global configuration goes where Debian's npm reads it (/etc/npmrc)
 # and where this machine's npm does; its user configuration is root's.
 if command -v npm >/dev/null; then
-    global=$(cd / && npm config get globalconfig 2>/dev/null || true)
-    user=$(cd / && npm config get userconfig 2>/dev/null || true)
+    global=$(cd / && { npm config get globalconfig 2>/dev/null || true; })
+    user=$(cd / && { npm config get userconfig 2>/dev/null || true; })
     if [ -f "$global" ]; then
         cp "$global" "$target/etc/npmrc"
         if [ ! -e "$target$global" ]; then mkdir -p "$(dirname "$target$global")" && cp "$global" "$target$global"; fi

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by debian-root.sh and fresh-root.sh: what this machine's apt uses.
 
