@@ -107,7 +107,7 @@ test-deb-install: test-deps dist
 # this machine's apt sources, certificate authorities and npm settings, a
 # clone of HEAD (tests/install/fresh-root.sh). Needs root; the root is made
 # afresh in build-fresh/, and the downloaded packages are kept for the next
-# run in build-fresh-cache/. .ci/run runs it.
+# run in build-fresh-cache/ (FRESH_CACHE=DIR: in DIR). .ci/run runs it.
 .PHONY: test-fresh
 
 test-fresh: test-deps
