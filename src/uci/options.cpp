@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
-// "Ponder" is taken and changes nothing: a search ponders when its go says so.
+// The setoption command: "Hash" resizes the table, "Clear Hash" empties it,
+// "MultiPV" sets the number of lines a search reports. "Ponder" is taken and
+// changes nothing: a search ponders when its go says so.
 #include <stdio.h>
 #include <string.h>
 
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
+#include "uci/control.h"
 #include "uci/loop.h"
 
 static void SetHashSize(int size_mb) {
@@ -18,6 +21,28 @@ static void SetHashSize(int size_mb) {
     if (got < wanted)
         printf("info string not enough memory for that Hash; the table has %lld bytes\n",
                (long long)got * (long long)sizeof(HashEntry));
+}
+
+// Digits and nothing else, after an optional plus sign.
+static bool IsWholeNumber(const char* text) {
+    if (*text == '+')
+        text++;
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; text++)
+        if (*text < '0' || *text > '9')
+            return false;
+    return true;
+}
+
+// A whole number from 1 to MAX_ROOT_LINES, or the old count stays.
+static void SetMultiPv(const char* value) {
+    int64_t lines = ParseNumber(value);
+    if (IsWholeNumber(value) && lines >= 1 && lines <= MAX_ROOT_LINES)
+        multi_pv = (int)lines;
+    else
+        printf("info string MultiPV is a number of lines from 1 to %d; it stays %d\n",
+               MAX_ROOT_LINES, multi_pv);
 }
 
 void HandleSetOption(const char* rest) {
@@ -50,4 +75,6 @@ void HandleSetOption(const char* rest) {
         SetHashSize(ParseInt(value));
     else if (strcmp(name, "Clear Hash") == 0)
         HashClear();
+    else if (strcmp(name, "MultiPV") == 0)
+        SetMultiPv(value);
 }
