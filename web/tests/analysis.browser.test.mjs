@@ -19,6 +19,9 @@ import { parseSan } from 'chessops/san';
 import { makeSquare } from 'chessops/util';
 import { positionFromFen } from '../src/game.js';
 import { readPgn } from '../src/pgnimport.js';
+import { MoveTree } from '../src/tree.js';
+import { legalMoves } from '../src/keymove.js';
+import { whiteShare } from '../src/evalbar.js';
 import { serve } from '../serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -472,6 +475,62 @@ describe('moves typed on the board', () => {
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelectorAll('#moves > .variation').length === 1);
     assert.deepEqual(await sideLines(page), ['1...Kf7']);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+describe('a game looked at as a player does', () => {
+  test('pasted, walked to move 20 with the keys, a move of one\'s own typed there: three answers, the bar, the arrows', { timeout: 120000 }, async () => {
+    // A game of 48 plies, the same on every run: the moves picked by a
+    // fixed rule among the legal ones, none ending the game.
+    const tree = new MoveTree();
+    let node = tree.root;
+    for (let i = 0; node.ply < 48; i++) {
+      const moves = legalMoves(node.pos).filter((m) => {
+        const next = tree.play(node, m.uci);
+        const ends = tree.outcome(next);
+        tree.remove(next);
+        return !ends;
+      });
+      node = tree.play(node, moves[(i * 7 + 3) % moves.length].uci);
+    }
+    tree.headers.set('White', 'Ann');
+    tree.headers.set('Black', 'Bob');
+    const page = await openPage();
+    await page.fill('#pgn-input', tree.pgn());
+    await page.click('#pgn-open');
+    await page.waitForSelector('body[data-mode=analysis]');
+    await page.locator('#board-box').focus();
+    for (let i = 0; i < 38; i++) await page.keyboard.press('ArrowRight');
+    const at = tree.mainline()[37];
+    await waitForBoard(page, at.pos);
+    // White's 20th move: not the game's.
+    const own = legalMoves(at.pos).find((m) => m.uci !== at.children[0].uci && !tree.outcome(tree.play(at, m.uci)));
+    const ownNode = tree.play(at, own.uci);
+    await page.keyboard.type(ownNode.san);
+    await page.keyboard.press('Enter');
+    await waitForBoard(page, ownNode.pos);
+    await page.waitForFunction(() => document.querySelectorAll('#moves > .variation').length === 1);
+    assert.match((await sideLines(page))[0], new RegExp(`^20\\.${ownNode.san.replace(/[+]/g, '\\+')}`));
+    await waitForLines(page, 3, 6);
+    const lines = await shownLines(page);
+    for (const l of lines) {
+      const pos = ownNode.pos.clone();
+      for (const san of l.sans) {
+        const m = parseSan(pos, san);
+        assert.ok(m, `${san} of ${l.sans.join(' ')}`);
+        pos.play(m);
+      }
+    }
+    // The bar is the best line's score as White's share (read at once: the
+    // next depth may change both).
+    const [best, share] = await page.evaluate(() => [document.querySelector('#lines .line[data-line="1"] .score').textContent,
+      Number(document.querySelector('#evalbar').dataset.share)]);
+    const want = best.startsWith('#') ? Number(Number(best.slice(1)) > 0) : whiteShare({ cp: Math.round(Number(best) * 100) });
+    assert.ok(Math.abs(share - want) < 0.01, `the bar at ${share} for ${best}`);
+    await page.waitForFunction(() => document.querySelectorAll('#board svg.cg-shapes g[cgHash]').length === 2);
+    await page.screenshot({ path: path.join(out, 'analysis-game.png') });
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
