@@ -914,6 +914,9 @@ describe('the page around the board', () => {
     });
     assert.deepEqual(result, { text: game.outcome().result, inside: true });
     await screenshot(page, 'finished-desktop.png');
+    await page.setViewportSize({ width: 390, height: 844 });
+    await screenshot(page, 'finished-phone.png');
+    await page.setViewportSize(DESKTOP.viewport);
     // 63 plies of a line: three lines of text at most, and no scrollbar.
     const before = await page.$eval('#think-pv', (el) => el.getBoundingClientRect().height);
     const grown = await page.evaluate(() => {
