@@ -4,6 +4,7 @@
 // state.think (depth, score from White's side, the line in SAN, nps).
 import { startEngine } from '../engine/client.mjs';
 import { sanLine, whiteScore } from './game.js';
+import { FULL_STRENGTH } from './levels.js';
 import { Uci } from './uci.js';
 import { $, render, state } from './state.js';
 
@@ -50,7 +51,9 @@ export async function startUci() {
 // info lines shown as state.think while the game is unchanged (the same
 // generation). Resolves to { bestmove, cancelled, stale, last } where last
 // is the score and depth of the last whole iteration, for the move's record.
-export async function search(game, words) {
+// options: the engine's options for it (levels.js), full strength unless a
+// game's move at a rated level asks for less.
+export async function search(game, words, options = FULL_STRENGTH) {
   const gen = state.generation;
   const pos = game.position();
   state.think = null;
@@ -59,7 +62,7 @@ export async function search(game, words) {
   const result = await state.uci.go(game.startFen, game.moves.map((m) => m.uci), words, (info) => {
     if (gen !== state.generation) return;
     last = noteInfo(pos, info, last);
-  });
+  }, options);
   return { ...result, stale: gen !== state.generation, last };
 }
 

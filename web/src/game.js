@@ -294,9 +294,11 @@ function wrap(words, width) {
   return lines.join('\n');
 }
 
-// Words for the end of a game: "Checkmate: White wins."
+// Words for the end of a game: "Checkmate: White wins.", or those the
+// outcome carries (a resignation, web/src/ending.js).
 export function outcomeText(outcome) {
   if (!outcome) return '';
+  if (outcome.text) return outcome.text;
   const reason = outcome.reason[0].toUpperCase() + outcome.reason.slice(1);
   if (!outcome.winner) return `${reason}: draw.`;
   const winner = outcome.winner === 'white' ? 'White' : 'Black';

@@ -8,10 +8,12 @@
 //   engine.js    the engine conversation   board.js    the board, promotion
 //   play.js      a game (mode 'play')      analysis.js an analysis (mode 'analysis')
 //   movelist.js  moves, navigation, graph  panels.js   status, clocks, think
-//   pgn.js       the PGN panel
+//   pgn.js       the PGN panel             levels.js   the levels
+//   gameend.js   abort, resign, a draw     thinking.js the thinking hidden in a game
 import { engineSupport } from '../engine/client.mjs';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board.js';
+import { createGameEnd } from './gameend.js';
 import { startTurn } from './clock.js';
 import { showNotice, startUci } from './engine.js';
 import { createMoveList } from './movelist.js';
@@ -20,6 +22,7 @@ import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
 import { $, next, render } from './state.js';
 import { restore } from './storage.js';
+import { createThinkingSwitch } from './thinking.js';
 
 function main() {
   restore();
@@ -29,6 +32,8 @@ function main() {
   createMoveList();
   createPanels();
   createPgn();
+  createGameEnd();
+  createThinkingSwitch();
   render();
   const missing = engineSupport();
   if (missing) {

@@ -3,6 +3,7 @@
 // through it, and the graph of the engine's score over the game.
 import { scoreScale, scoreShort } from './game.js';
 import { $, addView, current, render, state, viewPly } from './state.js';
+import { thinkingShown } from './thinking.js';
 
 // Shows the position after ply (the position now is shown live).
 export function goTo(ply) {
@@ -47,7 +48,7 @@ function renderMoves() {
       parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
     }
     const cls = i + 1 === ply ? 'move current' : 'move';
-    const title = m.score ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
+    const title = m.score && thinkingShown() ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
     parts.push(`<span class="${cls}" data-ply="${i + 1}"${title}>${m.san}</span>`);
   });
   const outcome = game.outcome();

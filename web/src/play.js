@@ -5,14 +5,25 @@ import { clockAfterMove, clockWords, fallen, freshClock, startTurn } from './clo
 import { Game, INITIAL_FEN } from './game.js';
 import { legalMove } from './game.js';
 import { closePromotion } from './board.js';
+import { endedByChoice } from './ending.js';
 import { search, showNotice } from './engine.js';
 import {
-  $, LEVELS, addMode, addView, changed, level, next, render, state,
+  CUSTOM_LEVELS, RATED_LEVELS, levelLabel, levelOptions,
+} from './levels.js';
+import {
+  $, addMode, addView, changed, level, next, render, state,
 } from './state.js';
 import { save } from './storage.js';
 
 export function createPlay() {
-  for (const l of LEVELS) $('level').append(new Option(l.name, l.id));
+  // The rated levels first; the times, depths and clocks at full strength
+  // under "Custom".
+  for (const [label, levels] of [['By rating', RATED_LEVELS], ['Custom', CUSTOM_LEVELS]]) {
+    const group = document.createElement('optgroup');
+    group.label = label;
+    for (const l of levels) group.append(new Option(levelLabel(l), l.id));
+    $('level').append(group);
+  }
   $('level').value = state.level;
   $('level').addEventListener('change', () => {
     state.level = $('level').value;
@@ -36,7 +47,8 @@ export function createPlay() {
     },
     move: (uci) => moveMade(uci, {}),
     takeback,
-    canTakeBack: () => Boolean(state.game.ply),
+    // A resignation, an abort or a draw agreed is not taken back.
+    canTakeBack: () => Boolean(state.game.ply) && !endedByChoice(state.game),
     status: () => (state.game.turn === state.human ? 'Your move.' : 'Pelimora is thinking…'),
   });
   addView('play', renderPlay);
@@ -52,7 +64,7 @@ function playNext() {
 async function engineMove() {
   const game = state.game;
   const words = state.clock ? clockWords() : level().go || 'movetime 1000';
-  const result = await search(game, words);
+  const result = await search(game, words, levelOptions(level()));
   if (result.cancelled || result.stale || state.game !== game) return;
   if (!legalMove(game.position(), result.bestmove || '')) {
     showNotice(`The engine answered "bestmove ${result.bestmove}", which is not a legal move here.`);
@@ -111,6 +123,7 @@ export function newGame(color, fen = INITIAL_FEN) {
 // theirs; a search in progress is dropped.
 function takeback() {
   const game = state.game;
+  if (endedByChoice(game)) return;
   const humanPlies = game.moves.filter((_, i) => game.position(i).turn === state.human).length;
   if (!humanPlies) return;
   changed();
