@@ -29,6 +29,10 @@ const int CLOCK_RESERVE_MS = 50;
 // clock less CLOCK_RESERVE_MS, and never below 0.
 int64_t ComputeBudget(int time, int increment, int moves_to_go);
 
+// True when UCI_LimitStrength is on and UCI_Elo is below the engine's own
+// strength: the search is then that of the level.
+bool LevelApplies();
+
 // Iterative deepening on pos until the search is stopped; writes one info
 // line per finished iteration and the bestmove line.
 void RunIterations(Position& pos);

@@ -3,8 +3,8 @@
 //
 //   uci         identification, options, uciok
 //   isready     readyok
-//   setoption   Hash, Clear Hash
-//   ucinewgame  empties the table
+//   setoption   Hash, Clear Hash, MultiPV, Ponder, UCI_LimitStrength, UCI_Elo
+//   ucinewgame  empties the table, counts the game
 //   position    startpos or fen ..., then moves ...
 //   go          searches; returns after bestmove
 //   quit        exits
@@ -15,6 +15,8 @@
 #include <string.h>
 
 #include "board/fen.h"
+#include "search/level.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
@@ -68,15 +70,25 @@ int ParseInt(const char* text) {
     return (int)value;
 }
 
+// A new game empties the table and, for a level's choices, counts.
+static void NewGame() {
+    HashClear();
+    new_game_count++;
+}
+
 static void AnswerUci() {
     printf("id name Pelimora " PELIMORA_VERSION " RT\n");
     printf("id author Oren Castavel\n");
     printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB,
            HASH_MAX_MB);
     printf("option name Clear Hash type button\n");
+    printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
     // Pondering needs no setting: this only tells a GUI that "go ponder"
     // works, since some send it only to engines that declare the option.
     printf("option name Ponder type check default false\n");
+    printf("option name UCI_LimitStrength type check default false\n");
+    printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, ELO_MIN,
+           ELO_MAX);
     printf("uciok\n");
 }
 
@@ -91,7 +103,7 @@ bool ExecuteCommand(Position& pos, const char* line) {
     else if (strcmp(command, "setoption") == 0)
         HandleSetOption(rest);
     else if (strcmp(command, "ucinewgame") == 0)
-        HashClear();
+        NewGame();
     else if (strcmp(command, "position") == 0)
         HandlePosition(pos, rest);
     else if (strcmp(command, "go") == 0)

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
-// "Ponder" is taken and changes nothing: a search ponders when its go says so.
+// The setoption command: "Hash" resizes the table, "Clear Hash" empties it,
+// "MultiPV" sets the number of lines a search reports. "Ponder" is taken and
+// changes nothing: a search ponders when its go says so. "UCI_LimitStrength"
+// and "UCI_Elo" set the level the engine plays at.
 #include <stdio.h>
 #include <string.h>
 
+#include "search/level.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
+#include "uci/control.h"
 #include "uci/loop.h"
 
 static void SetHashSize(int size_mb) {
@@ -18,6 +23,49 @@ static void SetHashSize(int size_mb) {
     if (got < wanted)
         printf("info string not enough memory for that Hash; the table has %lld bytes\n",
                (long long)got * (long long)sizeof(HashEntry));
+}
+
+// Digits after an optional sign, and nothing else.
+static bool IsWholeNumber(const char* value) {
+    const char* digits = value[0] == '-' || value[0] == '+' ? value + 1 : value;
+    if (digits[0] == '\0')
+        return false;
+    for (const char* c = digits; *c; c++)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+// A whole number from 1 to MAX_ROOT_LINES, or the old count stays.
+static void SetMultiPv(const char* value) {
+    int64_t lines = ParseNumber(value);
+    if (IsWholeNumber(value) && lines >= 1 && lines <= MAX_ROOT_LINES)
+        multi_pv = (int)lines;
+    else
+        printf("info string MultiPV is a number of lines from 1 to %d; it stays %d\n",
+               MAX_ROOT_LINES, multi_pv);
+}
+
+// "true" or "false"; anything else keeps the setting.
+static void SetLimitStrength(const char* value) {
+    if (strcmp(value, "true") == 0)
+        limit_strength = 1;
+    else if (strcmp(value, "false") == 0)
+        limit_strength = 0;
+    else
+        printf("info string UCI_LimitStrength is true or false; it stays %s\n",
+               limit_strength ? "true" : "false");
+}
+
+// A whole number from ELO_MIN to ELO_MAX; anything else keeps the rating.
+static void SetElo(const char* value) {
+    int64_t elo = ParseNumber(value);
+    if (!IsWholeNumber(value) || elo < ELO_MIN || elo > ELO_MAX) {
+        printf("info string UCI_Elo is a number from %d to %d; it stays %d\n", ELO_MIN, ELO_MAX,
+               strength_elo);
+        return;
+    }
+    strength_elo = (int)elo;
 }
 
 void HandleSetOption(const char* rest) {
@@ -50,4 +98,10 @@ void HandleSetOption(const char* rest) {
         SetHashSize(ParseInt(value));
     else if (strcmp(name, "Clear Hash") == 0)
         HashClear();
+    else if (strcmp(name, "UCI_LimitStrength") == 0)
+        SetLimitStrength(value);
+    else if (strcmp(name, "UCI_Elo") == 0)
+        SetElo(value);
+    else if (strcmp(name, "MultiPV") == 0)
+        SetMultiPv(value);
 }
