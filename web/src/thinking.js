@@ -32,7 +32,8 @@ export function createThinkingSwitch() {
   addView('thinking-shown', () => {
     const on = thinkingShown();
     $('thinking').hidden = !on;
-    $('graph').hidden = !on;
+    // An SVG element has no hidden property, only the attribute.
+    $('graph').toggleAttribute('hidden', !on);
     document.body.classList.toggle('thinking-hidden', !on);
   });
 }
