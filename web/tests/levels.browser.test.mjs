@@ -187,6 +187,12 @@ async function engineElo(page) {
   return { min: Number(min), max: Number(max) };
 }
 
+// A picture of the page once the pieces have come to rest, beside the log.
+async function screenshot(page, name) {
+  await page.waitForFunction(() => !document.querySelector('#board piece.anim, #board piece.fading'));
+  await page.screenshot({ path: path.join(out, name) });
+}
+
 describe('the levels', () => {
   test('named by rating with the rating measured; custom times, depths and clocks', async () => {
     const page = await openPage();
@@ -298,6 +304,7 @@ describe('the thinking during a game', () => {
     await waitForPlies(page, 1);
     assert.equal(await page.isChecked('#show-thinking'), false);
     assert.deepEqual(await thinkingSeen(page), HIDDEN);
+    await screenshot(page, 'levels-thinking-hidden.png');
     await page.click('#show-thinking');
     assert.deepEqual(await thinkingSeen(page), { box: true, graph: true, titles: 1 });
     assert.match(await page.textContent('#think-score'), /\d/);
@@ -323,6 +330,7 @@ describe('the thinking during a game', () => {
     await page.click('#resign');
     await page.waitForSelector('#status.over');
     assert.deepEqual(await thinkingSeen(page), { box: true, graph: true, titles: 2 });
+    await screenshot(page, 'levels-resigned.png');
     // A new game hides it again.
     await page.click('.new-game[data-color=white]');
     await playAndWait(page, START, ['e2e4']);
