@@ -34,6 +34,5 @@ export function createThinkingSwitch() {
     $('thinking').hidden = !on;
     // An SVG element has no hidden property, only the attribute.
     $('graph').toggleAttribute('hidden', !on);
-    document.body.classList.toggle('thinking-hidden', !on);
   });
 }
