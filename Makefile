@@ -147,6 +147,21 @@ games-lowclock: all dist
 	done; \
 	exit $$status
 
+# The strength levels measured (tests/uci/calibrate.py): each level from
+# 1350 up against stockfish at the same UCI_Elo, each one below against the
+# level a step above, CALIBRATE_GAMES games a match at CALIBRATE_TC,
+# CALIBRATE_JOBS at once; prints the ladder of the README. About an hour;
+# not part of make test.
+CALIBRATE_GAMES ?= 100
+CALIBRATE_TC ?= 10+0.1
+CALIBRATE_JOBS ?= 6
+
+.PHONY: calibrate
+
+calibrate: all
+	python3 tests/uci/calibrate.py --games $(CALIBRATE_GAMES) --tc $(CALIBRATE_TC) \
+	  --jobs $(CALIBRATE_JOBS) --engine $(BUILD)/pelimora
+
 clean:
 	rm -rf $(BUILD) dist build-dist
 

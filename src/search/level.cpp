@@ -16,6 +16,7 @@ struct LevelAnchor {
     int elo;
     int log_nodes;  // 16 * log2(nodes)
     int depth;
+    int deeper_percent;
     int margin;
     int noise;
     int time_percent;
@@ -24,13 +25,13 @@ struct LevelAnchor {
 // Tuned with tests/uci/calibrate.py until each level measured its rating
 // (README, "How strong it is"). The last row is the engine's own strength.
 static const LevelAnchor anchors[] = {
-    { 800, 132, 2, 130, 130, 10 },
-    { 1000, 132, 2, 55, 55, 15 },
-    { 1200, 169, 63, 50, 50, 20 },
-    { 1400, 199, 63, 45, 45, 30 },
-    { 1600, 253, 63, 30, 30, 40 },
-    { 1800, 311, 63, 15, 15, 60 },
-    { ELO_MAX, 352, 63, 0, 0, 100 },
+    { 800, 132, 2, 0, 130, 130, 10 },
+    { 1000, 132, 2, 80, 55, 55, 15 },
+    { 1200, 169, 63, 0, 50, 50, 20 },
+    { 1400, 199, 63, 0, 45, 45, 30 },
+    { 1600, 253, 63, 0, 30, 30, 40 },
+    { 1800, 295, 63, 0, 15, 15, 60 },
+    { ELO_MAX, 352, 63, 0, 0, 0, 100 },
 };
 static const int ANCHOR_COUNT = sizeof anchors / sizeof anchors[0];
 
@@ -58,6 +59,10 @@ StrengthLevel LevelForElo(int elo) {
     StrengthLevel level;
     level.nodes = NodesFromLog(Between(a.log_nodes, b.log_nodes, part, whole));
     level.depth = part == whole ? b.depth : a.depth;
+    // Towards an anchor that searches deeper, more and more moves do.
+    int deeper_to = a.depth == b.depth ? b.deeper_percent : 100;
+    level.deeper_percent = part == whole ? b.deeper_percent
+                                         : Between(a.deeper_percent, deeper_to, part, whole);
     level.margin = Between(a.margin, b.margin, part, whole);
     level.noise = Between(a.noise, b.noise, part, whole);
     level.time_percent = Between(a.time_percent, b.time_percent, part, whole);

@@ -18,7 +18,8 @@ const int ELO_DEFAULT = 1500;
 // What a level may do on one move.
 struct StrengthLevel {
     int64_t nodes;     // the search ends after this many nodes (at least depth 1)
-    int depth;         // and after this iteration
+    int depth;         // and after this iteration,
+    int deeper_percent;  // or on this share of the moves after the next one
     int margin;        // only moves at most this many centipawns below the best are played
     int noise;         // each of those gets 0 .. noise centipawns of luck added
     int time_percent;  // share of the clock's thinking time it may use

@@ -82,10 +82,11 @@ bool LevelApplies() {
 
 // The search of a level: iterations over the root lines up to the level's
 // depth and nodes (or the go command's, or a stop), then the level's choice
-// among the moves of the last finished one. When that is not the best move,
-// one more info line gives its score and line, so that the bestmove is the
-// first move of the last line, as always. A search that pondered, or one
-// with no limit at all, then waits for ponderhit or stop before answering.
+// among the moves of the last finished one. Each iteration's info line gives
+// the move the level would play after it, with its score and line, so the
+// bestmove is the first move of the last line, as always. A search that
+// pondered, or one with no limit at all, then waits for ponderhit or stop
+// before answering.
 static void RunLevelIterations(Position& pos) {
     StrengthLevel level = LevelForElo(strength_elo);
     uint64_t seed = pos.key ^ go_hash ^ ((uint64_t)new_game_count * 0x9E3779B97F4A7C15ULL);
@@ -99,48 +100,52 @@ static void RunLevelIterations(Position& pos) {
     level_node_limit = level.nodes;
     int64_t nps = 0;
     int last_depth = level.depth;
+    // A coin of its own, so that the choice's numbers stay as they are.
+    uint64_t coin = seed ^ 0x5DEECE66DULL;
+    if (level.deeper_percent > 0 && (int)(NextRandom(coin) % 100) < level.deeper_percent)
+        last_depth++;
     if (depth_limit > 0 && depth_limit < last_depth)
         last_depth = depth_limit;
 
-    LevelLine lines[MAX_MOVES], finished[MAX_MOVES];
+    LevelLine lines[MAX_MOVES];
     int count = GenLevelLines(pos, lines);
     int in_check = InCheck(pos, pos.side);
-    Move pv[PV_SIZE];
+    Move pv[PV_SIZE], played[PV_SIZE];
+    played[0] = 0;
     while (true) {
         int score = count == 0 ? (in_check ? -MATE_SCORE : 0)
                                : SearchLevelLines(pos, iteration_depth, level.margin, lines, count, pv);
         if (stop_flag)
             break;
-        if (count == 0)
-            pv[0] = 0;
-        for (int i = 0; i < count; i++)
-            finished[i] = lines[i];
-        ExtractPv(pos, pv);
-        WriteInfo(score, pv, nps);
+        // The move the level would play now, with the same numbers at every
+        // iteration; its line is the one reported.
+        if (count == 0) {
+            played[0] = 0;
+        } else {
+            uint64_t numbers = seed;
+            int chosen = ChooseLevelLine(lines, count, level, numbers);
+            if (chosen == 0) {
+                for (int i = 0; (played[i] = pv[i]) != 0; i++) {
+                }
+            } else {
+                played[0] = lines[chosen].move;
+                played[1] = 0;
+                score = lines[chosen].score;
+            }
+        }
+        ExtractPv(pos, played);
+        WriteInfo(score, played, nps);
         if (stop_requested || iteration_depth >= last_depth || node_count >= level.nodes
             || (GoLimitReached() && !pondering))
             break;
         iteration_depth++;
     }
-    if (stop_flag)
-        iteration_depth--;
     level_node_limit = 0;
 
-    Move best = 0, ponder = 0;
-    if (count > 0) {
-        int chosen = ChooseLevelLine(finished, count, level, seed);
-        pv[0] = finished[chosen].move;
-        pv[1] = 0;
-        ExtractPv(pos, pv);
-        if (chosen != 0)
-            WriteInfo(finished[chosen].score, pv, nps);
-        best = pv[0];
-        ponder = pv[1];
-    }
     bool unlimited = !time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0;
     WaitForAnswer(unlimited);
     if (uci_output)
-        WriteBestMove(best, ponder);
+        WriteBestMove(played[0], played[0] != 0 ? played[1] : 0);
 }
 
 void RunIterations(Position& pos) {

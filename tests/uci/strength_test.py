@@ -206,14 +206,16 @@ class LevelTest(StrengthTestCase):
         self.assertNotEqual(moves[n:2 * n], moves[2 * n:])
 
     def test_weaker_levels_differ_more_from_full_strength(self):
+        GAMES = 6
         s = self.session()
         full = [search(s, fen, FULL_GO)[1][0] for fen in POSITIONS]
         shares = {}
-        for elo in (ELO_MIN, 1300, 1800):
-            moves = self.level_moves(elo, games=2)
-            shares[elo] = sum(m != f for m, f in zip(moves, full * 2)) / len(moves)
-        self.assertGreater(shares[ELO_MIN], shares[1300], shares)
-        self.assertGreater(shares[1300], shares[1800], shares)
+        for elo in (ELO_MIN, 1100, 1500, 1800):
+            moves = self.level_moves(elo, games=GAMES)
+            shares[elo] = sum(m != f for m, f in zip(moves, full * GAMES)) / len(moves)
+        levels = sorted(shares)
+        for low, high in zip(levels, levels[1:]):
+            self.assertGreater(shares[low], shares[high], shares)
         self.assertGreater(shares[ELO_MIN], 0.5, shares)
 
     def test_queen_capture_found_at_every_level(self):
