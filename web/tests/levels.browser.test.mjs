@@ -378,6 +378,31 @@ describe('the game\'s own ends', () => {
     await page.context().close();
   });
 
+  test('resign on a clock: both clocks stop, as they are after a reload', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 'c1+0');
+    await page.click('.new-game[data-color=white]');
+    await playAndWait(page, START, ['e2e4']);
+    await playAndWait(page, START, ['d2d4', 'g1f3']);
+    // The player's clock runs, down past the time it had when the turn began.
+    const early = /1:00|0:59|0:58/;
+    await page.waitForFunction((re) => !new RegExp(re).test(document.querySelector('#clock-bottom').textContent),
+      early.source, { timeout: 10000 });
+    await page.click('#resign');
+    await page.click('#resign');
+    await page.waitForSelector('#status.over');
+    const clocks = async () => [await page.textContent('#clock-top'), await page.textContent('#clock-bottom')];
+    const stopped = await clocks();
+    assert.doesNotMatch(stopped[1], early, 'the time the player thought is taken');
+    assert.equal(await page.$$eval('.clock.running', (els) => els.length), 0);
+    await page.waitForTimeout(1500);
+    assert.deepEqual(await clocks(), stopped);
+    await reload(page);
+    assert.deepEqual(await clocks(), stopped);
+    assert.equal(await page.textContent('#status'), 'White resigns: Black wins.');
+    await page.context().close();
+  });
+
   test('a first click on resign alone does not resign', { timeout: 60000 }, async () => {
     const page = await openPage();
     await page.selectOption('#level', 't0.1');
