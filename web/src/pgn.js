@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PGN panel: the game (or the analysis) as PGN, copied or downloaded.
-import { $, levelOf, state } from './state.js';
+import { $, addView, levelOf, state } from './state.js';
 
 export function createPgn() {
   $('pgn-copy').addEventListener('click', copyPgn);
   $('pgn-download').addEventListener('click', downloadPgn);
+  $('pgn-box').addEventListener('toggle', renderPgn);
+  addView('pgn', renderPgn);
+}
+
+// The PGN below, while it is open.
+function renderPgn() {
+  if ($('pgn-box').open) $('pgn-text').value = pgnText();
 }
 
 export function pgnText() {

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A game against the engine: the player's moves and the engine's, the
 // level and the clock, a new game, takeback, "move now", a flag that falls.
-import { clockAfterMove, clockWords, fallen, freshClock, startTurn } from './clock.js';
-import { Game, INITIAL_FEN } from './game.js';
-import { legalMove } from './game.js';
+import {
+  clockAfterMove, clockWords, fallen, freshClock, runningSide, startTurn,
+} from './clock.js';
+import { Game, INITIAL_FEN, legalMove } from './game.js';
 import { closePromotion } from './board.js';
 import { endedByChoice } from './ending.js';
-import { search, showNotice } from './engine.js';
+import { clearNotice, search, showNotice } from './engine.js';
 import {
   CUSTOM_LEVELS, RATED_LEVELS, levelLabel, levelOptions,
 } from './levels.js';
@@ -48,8 +49,8 @@ export function createPlay() {
     move: (uci) => moveMade(uci, {}),
     takeback,
     // A resignation, an abort or a draw agreed is not taken back.
-    canTakeBack: () => Boolean(state.game.ply) && !endedByChoice(state.game),
-    status: () => (state.game.turn === state.human ? 'Your move.' : 'Pelimora is thinking…'),
+    canTakeBack: () => playerPlies() > 0 && !endedByChoice(state.game),
+    status,
   });
   addView('play', renderPlay);
   setInterval(tick, 100);
@@ -66,6 +67,10 @@ async function engineMove() {
   const words = state.clock ? clockWords() : level().go || 'movetime 1000';
   const result = await search(game, words, levelOptions(level()));
   if (result.cancelled || result.stale || state.game !== game) return;
+  if (result.refusal) {
+    showNotice(`The engine did not take the game's position: "${result.refusal}". Start a new game.`);
+    return;
+  }
   if (!legalMove(game.position(), result.bestmove || '')) {
     showNotice(`The engine answered "bestmove ${result.bestmove}", which is not a legal move here.`);
     return;
@@ -85,7 +90,26 @@ function moveMade(move, extra) {
   next();
 }
 
+// The status line: the engine's last move too, for a screen reader.
+function status() {
+  const game = state.game;
+  if (game.turn !== state.human) return 'Pelimora is thinking…';
+  const last = game.ply ? game.moves[game.ply - 1] : null;
+  return last && game.position(game.ply - 1).turn !== state.human
+    ? `Pelimora played ${last.san}. Your move.` : 'Your move.';
+}
+
+// The player's moves in the game, which Takeback can take back.
+function playerPlies() {
+  const game = state.game;
+  return game.moves.filter((_, i) => game.position(i).turn === state.human).length;
+}
+
+let ticks = 0;
+
 function tick() {
+  // The time left is kept as it runs, for a reload.
+  if (runningSide() && ++ticks % 10 === 0) save();
   const flagged = fallen();
   if (flagged) {
     state.clock[flagged] = 0;
@@ -96,7 +120,7 @@ function tick() {
     render();
     return;
   }
-  render('clocks');
+  render('clocks', 'think');
 }
 
 export function newGame(color, fen = INITIAL_FEN) {
@@ -113,6 +137,7 @@ export function newGame(color, fen = INITIAL_FEN) {
   state.view = null;
   state.think = null;
   closePromotion();
+  clearNotice();
   startTurn();
   save();
   render();
@@ -123,15 +148,14 @@ export function newGame(color, fen = INITIAL_FEN) {
 // theirs; a search in progress is dropped.
 function takeback() {
   const game = state.game;
-  if (endedByChoice(game)) return;
-  const humanPlies = game.moves.filter((_, i) => game.position(i).turn === state.human).length;
-  if (!humanPlies) return;
+  if (endedByChoice(game) || !playerPlies()) return;
   changed();
   if (state.uci) state.uci.cancel();
   do game.undo();
   while (game.turn !== state.human);
   startTurn();
   state.view = null;
+  state.think = null;
   closePromotion();
   save();
   render();

@@ -24,6 +24,7 @@ export const state = {
   think: null, // what the engine last said: { depth, score, nps, pv }
   pending: null, // a promotion waiting for its piece: { from, to }
   uci: null, // the engine (a Uci of uci.js), once it has said uciok
+  engineFailed: false, // true when the engine cannot run or has stopped
   generation: 0, // changes whenever the game changes under a search
 };
 
