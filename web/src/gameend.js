@@ -70,7 +70,9 @@ function end(outcome) {
 
 function renderGameEnd() {
   const game = state.game;
-  $('game-end-buttons').hidden = state.mode !== 'play';
+  // Once the game is over they have nothing to do (and the thinking box is
+  // back in their room).
+  $('game-end-buttons').hidden = state.mode !== 'play' || Boolean(game.outcome());
   $('abort').disabled = !(playing() && canAbort(game));
   $('resign').disabled = !(playing() && canResign(game));
   if (!playing()) resignAsked = 0;

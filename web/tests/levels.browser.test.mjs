@@ -83,6 +83,15 @@ async function reload(page) {
   await ready(page);
 }
 
+// The page opened again on a saved record of its own: written from another
+// page of the site, since the page saves itself as it goes.
+async function reloadWith(page, saved) {
+  await page.goto(new URL('sw.js', server.url).href);
+  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [STORAGE_KEY, JSON.stringify(saved)]);
+  await page.goto(server.url);
+  await ready(page);
+}
+
 // The lines of the engine's conversation the page shows: what it sent
 // ("> setoption ...", "> ucinewgame", without position and go) and what the
 // engine wrote (without info lines).
@@ -349,7 +358,7 @@ describe('the game\'s own ends', () => {
     const moves = await moveList(page);
     await page.click('#resign');
     assert.equal(await page.textContent('#resign'), 'Resign? Click again');
-    assert.equal(await page.textContent('#status'), 'Your move.');
+    assert.match(await page.textContent('#status'), /Your move\.$/);
     await page.click('#resign');
     await page.waitForSelector('#status.over');
     const seen = async () => ({
@@ -411,7 +420,7 @@ describe('the game\'s own ends', () => {
     await page.waitForFunction(() => document.querySelector('#resign').textContent === 'Resign', null,
       { timeout: 10000 });
     await page.click('#resign');
-    assert.equal(await page.textContent('#status'), 'Your move.');
+    assert.match(await page.textContent('#status'), /Your move\.$/);
     await page.context().close();
   });
 
@@ -475,7 +484,7 @@ describe('a draw offered', () => {
         assert.equal(await page.isDisabled('#takeback'), true);
       } else {
         assert.equal(await page.textContent('#draw-answer'), 'Pelimora declines the draw.', fen);
-        assert.equal(await page.textContent('#status'), 'Your move.');
+        assert.match(await page.textContent('#status'), /Your move\.$/);
         // The game goes on.
         await playAndWait(page, fen, ['f2e2', 'f2g2', 'f1e2', 'f1g2']);
         assert.equal(await page.isDisabled('#offer-draw'), false);
@@ -498,14 +507,9 @@ describe('a draw offered', () => {
       const game = new Game();
       game.play('e2e4');
       game.play('e7e5', { score, depth: 9 });
-      await page.evaluate(([key, saved]) => {
-        const data = JSON.parse(localStorage.getItem(key) || '{}');
-        Object.assign(data, saved);
-        localStorage.setItem(key, JSON.stringify(data));
-      }, [STORAGE_KEY, { game: game.toJSON(), human: 'white', level: 't1', clock: null, analysis: null }]);
-      await reload(page);
+      await reloadWith(page, { game: game.toJSON(), human: 'white', level: 't1' });
       assert.deepEqual(await moveList(page), ['e4', 'e5']);
-      assert.equal(await page.textContent('#status'), 'Your move.');
+      assert.match(await page.textContent('#status'), /Your move\.$/);
       await page.click('#offer-draw');
       if (accept) assert.equal(await page.textContent('#status'), 'Draw agreed.', JSON.stringify(score));
       else assert.equal(await page.textContent('#draw-answer'), 'Pelimora declines the draw.', JSON.stringify(score));

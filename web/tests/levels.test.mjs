@@ -123,12 +123,12 @@ describe('a draw offered', () => {
 describe('resignation and abort', () => {
   test('the outcomes, their words and the PGN result', () => {
     const cases = [
-      [resignation('white'), '0-1', 'black', 'White resigns: Black wins.'],
-      [resignation('black'), '1-0', 'white', 'Black resigns: White wins.'],
-      [agreedDraw(), '1/2-1/2', undefined, 'Draw agreed.'],
-      [aborted(), '*', undefined, 'Game aborted.'],
+      [resignation('white'), '0-1', 'black', 'White resigns: Black wins.', 'normal'],
+      [resignation('black'), '1-0', 'white', 'Black resigns: White wins.', 'normal'],
+      [agreedDraw(), '1/2-1/2', undefined, 'Draw agreed.', 'normal'],
+      [aborted(), '*', undefined, 'Game aborted.', 'unterminated'],
     ];
-    for (const [outcome, result, winner, text] of cases) {
+    for (const [outcome, result, winner, text, termination] of cases) {
       const game = gameOf(START, 'e2e4 e7e5=0 g1f3');
       game.forfeit = outcome;
       assert.equal(game.outcome().result, result, text);
@@ -137,6 +137,7 @@ describe('resignation and abort', () => {
       assert.ok(endedByChoice(game), text);
       assert.match(game.pgn(), new RegExp(`\\[Result "${result.replace('*', '\\*')}"\\]`), text);
       assert.ok(game.pgn().trimEnd().endsWith(result), text);
+      assert.match(game.pgn(), new RegExp(`\\[Termination "${termination}"\\]`), text);
       assert.ok(!canResign(game) && !canAbort(game), text);
       // Kept across a reload, as the page saves a game.
       const back = Game.fromJSON(JSON.parse(JSON.stringify(game.toJSON())));
