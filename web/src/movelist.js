@@ -76,8 +76,8 @@ function renderMoves() {
 function renderGraph() {
   const svg = $('graph');
   const game = current();
-  // No graph until the engine has given a score.
-  const none = !game.moves.some((m) => m.score);
+  // No graph until the engine has given a score, nor while its thinking is hidden.
+  const none = !thinkingShown() || !game.moves.some((m) => m.score);
   svg.toggleAttribute('hidden', none);
   if (none) return;
   const W = 600;

@@ -29,10 +29,8 @@ export function createThinkingSwitch() {
     save();
     render();
   });
+  // The graph is the move list's (movelist.js), which asks thinkingShown().
   addView('thinking-shown', () => {
-    const on = thinkingShown();
-    $('thinking').hidden = !on;
-    // An SVG element has no hidden property, only the attribute.
-    $('graph').toggleAttribute('hidden', !on);
+    $('thinking').hidden = !thinkingShown();
   });
 }

@@ -263,6 +263,15 @@ function yourMove(game, human) {
   return last && game.position(game.ply - 1).turn !== human ? `Pelimora played ${last.san}. Your move.` : 'Your move.';
 }
 
+// "Move now" once the engine's think shows a depth, unless it has moved
+// (plies: the moves before its reply); a click from the page's script, so
+// that the page does not scroll to the button.
+async function moveNowUnlessMoved(page, plies) {
+  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n
+    || /\d/.test(document.querySelector('#think-depth').textContent), plies, { timeout: 30000 });
+  await page.$eval('#move-now', (b) => b.click());
+}
+
 async function engineLines(page, word) {
   const text = await page.textContent('#engine-log');
   return text.split('\n').filter((l) => l.startsWith(word)).length;
@@ -360,6 +369,7 @@ describe('a game on a clock', () => {
       const after = await clockSeconds(page, '#clock-bottom');
       if (game.ply > 2) assert.ok(after >= before + 1, `${uci}: ${before} s before the move, ${after} s after it`);
       else assert.equal(after, 180, 'the first move is made on no clock');
+      await moveNowUnlessMoved(page, game.ply);
       await waitForPlies(page, game.ply + 1);
       game.play(await engineMoveOnBoard(page, game.position()));
     }
@@ -403,6 +413,11 @@ describe('a game on a clock', () => {
       return Number(m) * 60 + Number(s) <= Math.min(57, e - 3);
     }, engineLeft, { timeout: 60000 });
     const playerLeft = await clockSeconds(page, '#clock-bottom');
+    // Saved as it runs, for a browser that is killed too: within a second
+    // or two of what the clock shows.
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('pelimora.page.v1')).clock);
+    assert.ok(saved.black / 1000 < playerLeft + 2.5, `${saved.black} ms saved for the player, ${playerLeft} s shown`);
+    assert.equal(Math.floor(saved.white / 1000), engineLeft, 'the engine\'s time saved');
     await page.reload();
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
@@ -820,6 +835,7 @@ async function clockGame(page, how, low, check = async () => {}) {
     if (!legalMove(game.position(), uci)) continue;
     await makeMove(page, uci, how, low);
     game.play(uci);
+    await moveNowUnlessMoved(page, game.ply);
     await waitForPlies(page, game.ply + 1);
     game.play(await engineMoveOnBoard(page, game.position()));
     await check(game);
@@ -898,6 +914,9 @@ describe('the page around the board', () => {
     });
     assert.deepEqual(result, { text: game.outcome().result, inside: true });
     await screenshot(page, 'finished-desktop.png');
+    await page.setViewportSize({ width: 390, height: 844 });
+    await screenshot(page, 'finished-phone.png');
+    await page.setViewportSize(DESKTOP.viewport);
     // 63 plies of a line: three lines of text at most, and no scrollbar.
     const before = await page.$eval('#think-pv', (el) => el.getBoundingClientRect().height);
     const grown = await page.evaluate(() => {
@@ -917,6 +936,7 @@ describe('the page around the board', () => {
     for (const uci of 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8'.split(' ')) game.play(uci);
     await reloadWith(page, { game: game.toJSON(), human: 'white', level: 't1', orientation: 'white', coordinates: true });
     await page.click('#pgn-box summary');
+    await page.waitForFunction(() => document.querySelector('#pgn-text').value);
     const pgn = await page.inputValue('#pgn-text');
     const tags = [...pgn.matchAll(/^\[(\w+) "([^"]*)"\]$/gm)].map((m) => m[1]);
     assert.deepEqual(tags.slice(0, 7), ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result']);
@@ -925,6 +945,7 @@ describe('the page around the board', () => {
     // An analysis names no players, but has the tags.
     await page.click('#analyse-game');
     await page.waitForSelector('body[data-mode=analysis]');
+    await page.waitForFunction(() => /Analysis/.test(document.querySelector('#pgn-text').value));
     const analysis = await page.inputValue('#pgn-text');
     assert.match(analysis, /^\[White "\?"\]$/m);
     assert.match(analysis, /^\[Black "\?"\]$/m);
@@ -950,11 +971,18 @@ describe('the page around the board', () => {
     await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 10,
       null, { timeout: 60000 });
     assert.match(await page.innerText('#thinking .figures'), /Speed [\d.]+ [kM]?nps/);
-    // Between two of the engine's lines the time of the think moves on.
-    const a = await page.textContent('#think-time');
-    await page.waitForTimeout(600);
-    const b = await page.textContent('#think-time');
-    assert.ok(parseFloat(b) > parseFloat(a), `${a}, then ${b}`);
+    // Between two of the engine's lines (the depth unchanged) the time of
+    // the think moves on.
+    const figures = () => page.evaluate(() => ['#think-depth', '#think-time']
+      .map((id) => document.querySelector(id).textContent));
+    let moved = false;
+    for (let i = 0, was = await figures(); i < 20 && !moved; i++) {
+      await page.waitForTimeout(200);
+      const now = await figures();
+      moved = now[0] === was[0] && parseFloat(now[1]) > parseFloat(was[1]);
+      was = now;
+    }
+    assert.ok(moved, 'the time of the think stands between the engine\'s lines');
     assert.match(await page.textContent('#think-next'), /searching \d+/);
     await page.click('#analysis-stop');
     await page.context().close();
