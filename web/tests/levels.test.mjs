@@ -13,6 +13,7 @@ import {
 import {
   DRAW_ACCEPT_CP, aborted, agreedDraw, canAbort, canResign, drawAnswer, endedByChoice, resignation,
 } from '../src/ending.js';
+import { Uci } from '../src/uci.js';
 
 describe('the levels', () => {
   test('each id once, the default among them, a go command or a clock each', () => {
@@ -56,6 +57,35 @@ describe('the levels', () => {
     assert.deepEqual(levelOptions(RATED_LEVELS[RATED_LEVELS.length - 1]), off);
     for (const l of CUSTOM_LEVELS) assert.deepEqual(levelOptions(l), off, l.id);
     assert.deepEqual(levelOptions(undefined), off);
+  });
+});
+
+describe('the options on the way to the engine', () => {
+  test('setoption before the position, and only where a value changes', async () => {
+    const sent = [];
+    const uci = new Uci((line) => sent.push(line));
+    // Each search answered at once, as the engine would.
+    const search = async (options) => {
+      sent.length = 0;
+      const done = uci.go('8/8/8/8/8/8/8/K6k w - - 0 1', [], 'depth 1', () => {}, options);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      uci.receive('bestmove a1a2');
+      await done;
+      return sent.filter((l) => !l.startsWith('go '));
+    };
+    const at = (elo) => levelOptions(RATED_LEVELS.find((l) => l.elo === elo));
+    const position = 'position fen 8/8/8/8/8/8/8/K6k w - - 0 1';
+    const cases = [
+      [at(800), ['setoption name UCI_LimitStrength value true', 'setoption name UCI_Elo value 800', position]],
+      [at(800), [position]],
+      [at(1400), ['setoption name UCI_Elo value 1400', position]],
+      [levelOptions(CUSTOM_LEVELS[0]), ['setoption name UCI_LimitStrength value false', position]],
+      [[['UCI_LimitStrength', 'false']], [position]],
+      // Back at a level: its rating was sent before and is kept.
+      [at(1400), ['setoption name UCI_LimitStrength value true', position]],
+      [[], [position]],
+    ];
+    for (const [options, lines] of cases) assert.deepEqual(await search(options), lines, JSON.stringify(options));
   });
 });
 
