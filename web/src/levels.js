@@ -53,6 +53,16 @@ export function levelLabel(level) {
   return isRated(level) ? `${level.name} (about ${level.measured})` : level.name;
 }
 
+// The go command's words for a move at the level. Below full strength the
+// engine's choice among its near-best moves follows from the position, the
+// go line and the games begun so far, so that a rated level's time a move
+// varies by up to 99 ms (its own limits stop it long before): two games in
+// which the player makes the same moves need not repeat, after a reload too.
+export function goWords(level, rnd = Math.random) {
+  const time = level.elo && /^movetime (\d+)$/.exec(level.go);
+  return time ? `movetime ${Number(time[1]) + Math.floor(rnd() * 100)}` : level.go;
+}
+
 // The options for every search that is not a game's move at a rated level:
 // an analysis, a review, a custom level.
 export const FULL_STRENGTH = [['UCI_LimitStrength', 'false']];

@@ -9,7 +9,7 @@ import { closePromotion } from './board.js';
 import { endedByChoice } from './ending.js';
 import { clearNotice, search, showNotice } from './engine.js';
 import {
-  CUSTOM_LEVELS, RATED_LEVELS, levelLabel, levelOptions,
+  CUSTOM_LEVELS, RATED_LEVELS, goWords, levelLabel, levelOptions,
 } from './levels.js';
 import {
   $, addMode, addView, changed, level, next, render, state,
@@ -64,7 +64,7 @@ function playNext() {
 
 async function engineMove() {
   const game = state.game;
-  const words = state.clock ? clockWords() : level().go || 'movetime 1000';
+  const words = state.clock ? clockWords() : goWords(level()) || 'movetime 1000';
   const result = await search(game, words, levelOptions(level()));
   if (result.cancelled || result.stale || state.game !== game) return;
   if (result.refusal) {

@@ -8,7 +8,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Game, outcomeText } from '../src/game.js';
 import {
-  CUSTOM_LEVELS, DEFAULT_LEVEL, FULL_STRENGTH_RATING, LEVELS, RATED_LEVELS, levelLabel, levelOptions,
+  CUSTOM_LEVELS, DEFAULT_LEVEL, FULL_STRENGTH_RATING, LEVELS, RATED_LEVELS, goWords, levelLabel, levelOptions,
 } from '../src/levels.js';
 import {
   DRAW_ACCEPT_CP, aborted, agreedDraw, canAbort, canResign, drawAnswer, endedByChoice, resignation,
@@ -47,6 +47,22 @@ describe('the levels', () => {
     ];
     for (const [level, text] of cases) assert.equal(levelLabel(level), text);
     for (const l of RATED_LEVELS) assert.match(levelLabel(l), new RegExp(`\\(about ${l.measured}\\)$`));
+  });
+
+  test('the go words: a rated level\'s time varies by up to 99 ms, the others\' never', () => {
+    const at1200 = RATED_LEVELS.find((l) => l.elo === 1200);
+    const full = RATED_LEVELS.find((l) => !l.elo);
+    const cases = [
+      [at1200, 0, 'movetime 2000'],
+      [at1200, 0.5, 'movetime 2050'],
+      [at1200, 0.9999, 'movetime 2099'],
+      [full, 0.5, full.go],
+      [CUSTOM_LEVELS.find((l) => l.id === 't1'), 0.5, 'movetime 1000'],
+      [CUSTOM_LEVELS.find((l) => l.id === 'd4'), 0.5, 'depth 4'],
+      [{ id: 'x', name: '1200', elo: 1200, measured: 1200, go: 'depth 3' }, 0.5, 'depth 3'],
+      [CUSTOM_LEVELS.find((l) => l.id === 'c1+0'), 0.5, undefined],
+    ];
+    for (const [level, r, words] of cases) assert.equal(goWords(level, () => r), words, `${level.id} at ${r}`);
   });
 
   test('the options: UCI_Elo below full strength, the full engine for the rest', () => {
