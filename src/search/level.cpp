@@ -25,11 +25,11 @@ struct LevelAnchor {
 // Tuned with tests/uci/calibrate.py until each level measured its rating
 // (README, "How strong it is"). The last row is the engine's own strength.
 static const LevelAnchor anchors[] = {
-    { 800, 132, 2, 0, 130, 130, 10 },
-    { 1000, 132, 2, 80, 55, 55, 15 },
-    { 1200, 169, 63, 0, 50, 50, 20 },
+    { 800, 132, 2, 0, 100, 100, 10 },
+    { 1000, 199, 2, 25, 55, 55, 15 },
+    { 1200, 199, 3, 0, 45, 45, 20 },
     { 1400, 199, 63, 0, 45, 45, 30 },
-    { 1600, 253, 63, 0, 30, 30, 40 },
+    { 1600, 237, 63, 0, 30, 30, 40 },
     { 1800, 295, 63, 0, 15, 15, 60 },
     { ELO_MAX, 352, 63, 0, 0, 0, 100 },
 };

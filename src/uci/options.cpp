@@ -25,13 +25,14 @@ static void SetHashSize(int size_mb) {
                (long long)got * (long long)sizeof(HashEntry));
 }
 
-// Digits after an optional sign, and nothing else.
-static bool IsWholeNumber(const char* value) {
-    const char* digits = value[0] == '-' || value[0] == '+' ? value + 1 : value;
-    if (digits[0] == '\0')
+// Digits and nothing else, after an optional plus sign.
+static bool IsWholeNumber(const char* text) {
+    if (*text == '+')
+        text++;
+    if (*text == '\0')
         return false;
-    for (const char* c = digits; *c; c++)
-        if (*c < '0' || *c > '9')
+    for (; *text != '\0'; text++)
+        if (*text < '0' || *text > '9')
             return false;
     return true;
 }

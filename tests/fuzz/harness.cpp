@@ -36,6 +36,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/movegen.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "uci/control.h"
@@ -193,18 +194,27 @@ static void CheckLine(const Position& p, const std::vector<std::string>& words, 
 
 // The lines a search wrote: info lines with legal lines of play, isready
 // answers, then exactly one bestmove, legal, the first move of the last
-// reported line (its second move the ponder move).
+// reported line (its second move the ponder move). With several lines a
+// depth's lines are ranked 1, 2, ... and the bestmove is the first's.
 static void CheckSearchOutput(Position& p, const std::vector<std::string>& lines, const char* go) {
     std::string context = std::string("go line: ") + go;
     std::vector<std::string> last_pv;
-    int bestmoves = 0;
+    int bestmoves = 0, rank = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string& line = lines[i];
         std::vector<std::string> w = Words(line);
         if (line == "readyok")
             continue;
         if (StartsWith(line, "info depth ")) {
-            // info depth D time T nodes N nps S score cp C pv ...
+            // info depth D [multipv I] time T nodes N nps S score cp C pv ...
+            int this_rank = 1;
+            if (w.size() > 4 && w[3] == "multipv") {
+                this_rank = atoi(w[4].c_str());
+                if (this_rank != 1 && this_rank != rank + 1)
+                    Fail("lines of a depth out of rank", line + "\n" + context);
+                w.erase(w.begin() + 3, w.begin() + 5);
+            }
+            rank = this_rank;
             if (w.size() < 13 || w[3] != "time" || w[5] != "nodes" || w[7] != "nps"
                 || w[9] != "score" || w[10] != "cp" || w[12] != "pv")
                 Fail("info line of the wrong form", line + "\n" + context);
@@ -212,7 +222,8 @@ static void CheckSearchOutput(Position& p, const std::vector<std::string>& lines
             if (score > MATE_SCORE || score < -MATE_SCORE)
                 Fail("score beyond the mate scores", line);
             CheckLine(p, w, 13, line + "\n" + context);
-            last_pv.assign(w.begin() + 13, w.end());
+            if (rank == 1)
+                last_pv.assign(w.begin() + 13, w.end());
             continue;
         }
         if (StartsWith(line, "bestmove ")) {
@@ -319,6 +330,10 @@ static void ResetEngine() {
         HashClear();
     }
     quit_requested = 0;
+    multi_pv = 1;
+    limit_strength = 0;
+    strength_elo = ELO_DEFAULT;
+    new_game_count = 0;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -352,7 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char line[LINE_SIZE];
     static char go_line[LINE_SIZE + 64];
     bool running = true;
-    while (running && ReadInputLine(line, LINE_SIZE)) {
+    while (running && ReadCommandLine(line)) {
         char command[TOKEN_SIZE];
         ReadToken(line, command);
         bool go = strcmp(command, "go") == 0;
