@@ -57,10 +57,12 @@ export function render(...names) {
 }
 
 // ---- modes: what the board's moves and the buttons do ----
-// A mode is { next(), mover(), move(uci), takeback() }: next() starts
-// whatever the engine is to do now (its move, a search); mover() is the
-// side the player may move on the board now, or undefined; move() is the
-// player's legal move made on the board; takeback() the Takeback button.
+// A mode is { next(), mover(), move(uci), takeback(), canTakeBack(),
+// status() }: next() starts whatever the engine is to do now (its move, a
+// search); mover() is the side the player may move on the board now, or
+// undefined; move() is the player's legal move made on the board;
+// takeback() and canTakeBack() are the Takeback button's; status() the
+// status line's words for the position now while the game goes on.
 
 const modes = {};
 
