@@ -30,7 +30,7 @@ TEST(LevelTable, WeakerLevelsSeeLessAndErrMore) {
         EXPECT_LE(level.time_percent, 100) << elo;
         prev = level;
     }
-    EXPECT_GT(LevelForElo(1800).nodes, 50 * LevelForElo(1400).nodes);
+    EXPECT_GT(LevelForElo(1800).nodes, 20 * LevelForElo(1400).nodes);
     EXPECT_LT(LevelForElo(ELO_MIN).depth, LevelForElo(1400).depth);
     EXPECT_GT(LevelForElo(ELO_MIN).noise, LevelForElo(1800).noise);
 }

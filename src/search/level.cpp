@@ -30,7 +30,7 @@ static const LevelAnchor anchors[] = {
     { 1200, 199, 3, 0, 45, 45, 20 },
     { 1400, 199, 63, 0, 45, 45, 30 },
     { 1600, 237, 63, 0, 30, 30, 40 },
-    { 1800, 295, 63, 0, 15, 15, 60 },
+    { 1800, 283, 63, 0, 15, 15, 60 },
     { ELO_MAX, 352, 63, 0, 0, 0, 100 },
 };
 static const int ANCHOR_COUNT = sizeof anchors / sizeof anchors[0];
