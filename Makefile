@@ -103,6 +103,17 @@ deb: dist
 test-deb-install: test-deps dist
 	tests/install/debian-root.sh dist/pelimora_$(PELIMORA_VERSION)_amd64.deb
 
+# The README's make run and make test on a clean Debian 12 root, as a new
+# user types them: debootstrap minbase with build-essential, cmake and git,
+# this machine's apt sources, certificate authorities and npm settings, a
+# clone of HEAD (tests/install/fresh-root.sh). Needs root; the root is made
+# afresh in build-fresh/, and the downloaded packages are kept for the next
+# run in build-fresh-cache/ (FRESH_CACHE=DIR: in DIR). .ci/run runs it.
+.PHONY: test-fresh
+
+test-fresh: test-deps
+	JOBS=$(JOBS) tests/install/fresh-root.sh
+
 # make dist once more, from a clone of HEAD in a folder of its own, and the
 # sums compared with dist/SHA256SUMS: every program must come out the same,
 # byte for byte. As long as a make dist from scratch; .ci/run runs it.
