@@ -120,10 +120,12 @@ export class InputReader {
     this.ring = new Uint8Array(queue, HEADER_BYTES);
   }
 
-  // A line is waiting, or input has ended.
+  // A line is waiting, or input has ended. The reader may have read a
+  // line's bytes before the writer has counted its line feed (the writer
+  // counts it just after the bytes): it is then ahead, and nothing waits.
   pending() {
     const h = this.header;
-    return Atomics.load(h, LINES_IN) !== Atomics.load(h, LINES_OUT) || Atomics.load(h, CLOSED) === 1;
+    return ((Atomics.load(h, LINES_IN) - Atomics.load(h, LINES_OUT)) | 0) > 0 || Atomics.load(h, CLOSED) === 1;
   }
 
   // Copies up to into.length bytes, waiting while there are none; 0 at the
