@@ -566,7 +566,9 @@ class ReadmeTest(unittest.TestCase):
             self.assertIn("Pelimora %s" % version, f.read())
         with open(source_path("CHANGELOG.md")) as f:
             headings = re.findall(r"^## (\S+)", f.read(), re.M)
-        self.assertEqual(headings[:1], [version], "the newest release of CHANGELOG.md")
+        # What has come since the last release stands above it, unnumbered.
+        releases = [h for h in headings if h != "Unreleased"]
+        self.assertEqual(releases[:1], [version], "the newest release of CHANGELOG.md")
 
     def test_links_lead_somewhere(self):
         for page in self.pages:
