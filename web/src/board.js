@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The board: chessground showing the position looked at, the moves the
+// player may make on it, and the chooser of a promotion's piece. A move
+// made on it goes, as UCI, to the mode's move().
+import { Chessground } from '@lichess-org/chessground';
+import { chessgroundDests } from 'chessops/compat';
+import { makeSquare, parseSquare } from 'chessops/util';
+import { fenOf, legalMove } from './game.js';
+import { $, addView, current, mode, other, render, state, viewPly } from './state.js';
+import { save } from './storage.js';
+
+let cg = null;
+
+export function createBoard() {
+  cg = Chessground($('board'), {
+    orientation: state.orientation,
+    coordinates: state.coordinates,
+    ranksPosition: 'left',
+    movable: { free: false, showDests: true, events: { after: onBoardMove } },
+    premovable: { enabled: false },
+    draggable: { showGhost: true },
+    highlight: { lastMove: true, check: true },
+    animation: { enabled: true, duration: 150 },
+  });
+  for (const b of $('promotion').querySelectorAll('button')) {
+    b.addEventListener('click', () => promote(b.dataset.role));
+  }
+  $('promotion').addEventListener('click', (e) => {
+    if (e.target === $('promotion')) promote(null);
+  });
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape' && state.pending) promote(null);
+  });
+  $('flip').addEventListener('click', () => {
+    state.orientation = other(state.orientation);
+    save();
+    render();
+  });
+  $('coordinates').checked = state.coordinates;
+  $('coordinates').addEventListener('change', () => {
+    state.coordinates = $('coordinates').checked;
+    cg.set({ coordinates: state.coordinates });
+    cg.redrawAll();
+    save();
+  });
+  addView('board', renderBoard);
+}
+
+// A promotion waiting for its piece is dropped.
+export function closePromotion() {
+  state.pending = null;
+  $('promotion').hidden = true;
+}
+
+function onBoardMove(orig, dest) {
+  const pos = current().position();
+  const piece = pos.board.get(parseSquare(orig));
+  const last = pos.turn === 'white' ? '8' : '1';
+  if (piece && piece.role === 'pawn' && dest[1] === last) {
+    state.pending = { from: orig, to: dest };
+    for (const el of $('promotion').querySelectorAll('piece')) {
+      el.classList.toggle('white', pos.turn === 'white');
+      el.classList.toggle('black', pos.turn === 'black');
+    }
+    $('promotion').hidden = false;
+    return;
+  }
+  boardMove(uciFrom(pos, orig, dest));
+}
+
+// chessground may take a king onto its rook to castle; UCI wants e1g1.
+function uciFrom(pos, orig, dest) {
+  const from = parseSquare(orig);
+  const to = parseSquare(dest);
+  const piece = pos.board.get(from);
+  const target = pos.board.get(to);
+  if (piece && piece.role === 'king' && target && target.role === 'rook' && target.color === piece.color) {
+    return orig + makeSquare(from + (to > from ? 2 : -2));
+  }
+  return orig + dest;
+}
+
+function promote(role) {
+  const p = state.pending;
+  closePromotion();
+  if (!p) return;
+  if (!role) {
+    renderBoard();
+    return;
+  }
+  boardMove(p.from + p.to + { queen: 'q', rook: 'r', bishop: 'b', knight: 'n' }[role]);
+}
+
+function boardMove(uci) {
+  if (!legalMove(current().position(), uci)) {
+    renderBoard();
+    return;
+  }
+  mode().move(uci);
+}
+
+function renderBoard() {
+  const game = current();
+  const ply = viewPly();
+  const pos = game.position(ply);
+  // Moves are made in the position now only, for the side the mode says.
+  const color = ply === game.ply ? mode().mover() : undefined;
+  cg.set({
+    fen: fenOf(pos),
+    turnColor: pos.turn,
+    check: pos.isCheck() ? pos.turn : false,
+    lastMove: game.lastMove(ply),
+    orientation: state.orientation,
+    viewOnly: false,
+    movable: {
+      color,
+      dests: color ? chessgroundDests(pos) : new Map(),
+    },
+  });
+  $('board').dataset.ply = String(ply);
+}

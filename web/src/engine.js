@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's use of the engine: starting it in its worker, the log of the
+// conversation, and a search of a game's position whose info lines become
+// state.think (depth, score from White's side, the line in SAN, nps).
+import { startEngine } from '../engine/client.mjs';
+import { sanLine, whiteScore } from './game.js';
+import { Uci } from './uci.js';
+import { $, render, state } from './state.js';
+
+// Others that hear every line the engine writes: fn(line).
+const listeners = [];
+
+export function onEngineLine(fn) {
+  listeners.push(fn);
+}
+
+export function showNotice(text) {
+  $('notice').textContent = text;
+  $('notice').hidden = false;
+}
+
+// Starts the engine; resolves once it has said uciok and readyok, with
+// state.uci set.
+export async function startUci() {
+  const log = $('engine-log');
+  let engine = null;
+  const client = startEngine({
+    workerUrl: new URL('worker.js', document.baseURI).href,
+    wasmUrl: new URL('pelimora.wasm', document.baseURI).href,
+    onLine: (line) => {
+      if (!line.startsWith('info')) log.textContent += line + '\n';
+      if (engine) engine.receive(line);
+      for (const fn of listeners) fn(line);
+    },
+    onError: (text) => showNotice(`The engine failed: ${text}. Reload the page to start it again.`),
+    onExit: () => showNotice('The engine has stopped. Reload the page to start it again.'),
+  });
+  const send = (line) => {
+    if (!line.startsWith('go') && !line.startsWith('position')) log.textContent += '> ' + line + '\n';
+    client.send(line);
+  };
+  engine = new Uci(send);
+  const name = await engine.init();
+  state.uci = engine;
+  $('engine-name').textContent = name || 'Pelimora';
+  document.body.dataset.engine = 'ready';
+}
+
+// Searches the game's position now with the words of a go command, its
+// info lines shown as state.think while the game is unchanged (the same
+// generation). Resolves to { bestmove, cancelled, stale, last } where last
+// is the score and depth of the last whole iteration, for the move's record.
+export async function search(game, words) {
+  const gen = state.generation;
+  const pos = game.position();
+  state.think = null;
+  render('think');
+  let last = null;
+  const result = await state.uci.go(game.startFen, game.moves.map((m) => m.uci), words, (info) => {
+    if (gen !== state.generation) return;
+    last = noteInfo(pos, info, last);
+  });
+  return { ...result, stale: gen !== state.generation, last };
+}
+
+// Keeps what an info line says about the position pos: the latest depth,
+// score and line of the main variation, nps from any line.
+function noteInfo(pos, info, last) {
+  const think = { ...(state.think || {}) };
+  if (info.nps !== undefined) think.nps = info.nps;
+  if (info.depth !== undefined && info.pv && info.pv.length && (!info.multipv || info.multipv === 1)) {
+    const score = whiteScore(info, pos.turn);
+    if (score && !info.bound) {
+      think.depth = info.depth;
+      think.score = score;
+      think.pv = sanLine(pos, info.pv);
+      last = { score, depth: info.depth };
+    }
+  } else if (info.depth !== undefined && think.depth === undefined) {
+    think.depth = info.depth;
+  }
+  state.think = think;
+  render('think');
+  return last;
+}

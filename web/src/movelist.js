@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The game's moves: the move list in SAN, the buttons and keys that go
+// through it, and the graph of the engine's score over the game.
+import { scoreScale, scoreShort } from './game.js';
+import { $, addView, current, render, state, viewPly } from './state.js';
+
+// Shows the position after ply (the position now is shown live).
+export function goTo(ply) {
+  const game = current();
+  const p = Math.max(0, Math.min(game.ply, ply));
+  state.view = p === game.ply ? null : p;
+  render();
+}
+
+export function createMoveList() {
+  $('moves').addEventListener('click', (e) => {
+    const m = e.target.closest('[data-ply]');
+    if (m) goTo(Number(m.dataset.ply));
+  });
+  $('nav-first').addEventListener('click', () => goTo(0));
+  $('nav-back').addEventListener('click', () => goTo(viewPly() - 1));
+  $('nav-forward').addEventListener('click', () => goTo(viewPly() + 1));
+  $('nav-last').addEventListener('click', () => goTo(current().ply));
+  document.addEventListener('keydown', (e) => {
+    if (e.target.closest('input, textarea, select')) return;
+    if (e.key === 'ArrowLeft') goTo(viewPly() - 1);
+    else if (e.key === 'ArrowRight') goTo(viewPly() + 1);
+  });
+  $('graph').addEventListener('click', (e) => {
+    const r = $('graph').getBoundingClientRect();
+    const plies = current().ply;
+    if (!plies) return;
+    goTo(Math.round(((e.clientX - r.left) / r.width) * Math.max(plies, 1)));
+  });
+  addView('moves', renderMoves);
+  addView('graph', renderGraph);
+}
+
+function renderMoves() {
+  const game = current();
+  const box = $('moves');
+  const ply = viewPly();
+  const parts = [];
+  game.moves.forEach((m, i) => {
+    const pos = game.position(i);
+    if (pos.turn === 'white' || i === 0) {
+      parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
+    }
+    const cls = i + 1 === ply ? 'move current' : 'move';
+    const title = m.score ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
+    parts.push(`<span class="${cls}" data-ply="${i + 1}"${title}>${m.san}</span>`);
+  });
+  const outcome = game.outcome();
+  if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
+  box.innerHTML = parts.join('');
+  const cur = box.querySelector('.current');
+  if (cur) cur.scrollIntoView({ block: 'nearest' });
+  else box.scrollTop = box.scrollHeight;
+}
+
+function renderGraph() {
+  const svg = $('graph');
+  const game = current();
+  const W = 600;
+  const H = 100;
+  const n = Math.max(game.ply, 1);
+  // The score after each ply: the engine's, carried over the player's moves.
+  let y = 0;
+  const points = [[0, H / 2]];
+  game.moves.forEach((m, i) => {
+    if (m.score) y = scoreScale(m.score);
+    points.push([((i + 1) / n) * W, H / 2 - y * (H / 2 - 2)]);
+  });
+  const line = points.map(([x, v]) => `${x.toFixed(1)},${v.toFixed(1)}`).join(' ');
+  // White's share below the line, black's above it, as the score bar of a board.
+  const area = `0,${H} ${line} ${points[points.length - 1][0].toFixed(1)},${H}`;
+  const cx = (viewPly() / n) * W;
+  const mid = `<line x1="0" y1="${H / 2}" x2="${W}" y2="${H / 2}" class="mid"/>`;
+  svg.innerHTML = `<rect x="0" y="0" width="${W}" height="${H}" class="bg"/>`
+    + (game.ply ? `<polygon points="${area}" class="area"/>${mid}<polyline points="${line}" class="line"/>` : mid)
+    + `<line x1="${cx}" y1="0" x2="${cx}" y2="${H}" class="cursor"/>`;
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page around the board: the status line, the clocks, the engine's
+// think, and the buttons every mode shares.
+import { clockText, remaining, runningSide } from './clock.js';
+import { outcomeText, scoreText } from './game.js';
+import { $, addView, current, mode, other, state } from './state.js';
+
+export function createPanels() {
+  $('takeback').addEventListener('click', () => mode().takeback());
+  addView('status', renderStatus);
+  addView('clocks', renderClocks);
+  addView('think', renderThinking);
+  addView('buttons', renderButtons);
+}
+
+function renderStatus() {
+  const game = current();
+  const el = $('status');
+  let text;
+  const outcome = game.outcome();
+  if (state.view !== null) text = `Looking at move ${Math.ceil(state.view / 2)}: press » to go back to the position now.`;
+  else if (outcome) text = outcomeText(outcome);
+  else if (!state.uci) text = 'Starting the engine…';
+  else text = mode().status();
+  el.textContent = text;
+  el.dataset.outcome = outcome ? outcome.reason : '';
+  el.classList.toggle('over', Boolean(outcome));
+}
+
+function renderButtons() {
+  document.body.dataset.mode = state.mode;
+  $('takeback').disabled = !mode().canTakeBack();
+}
+
+function renderThinking() {
+  const t = state.think || {};
+  $('think-depth').textContent = t.depth !== undefined ? String(t.depth) : '–';
+  $('think-score').textContent = t.score ? scoreText(t.score) : '–';
+  $('think-nps').textContent = t.nps !== undefined ? npsText(t.nps) : '–';
+  $('think-pv').textContent = t.pv || '';
+}
+
+function npsText(nps) {
+  if (nps >= 1e6) return `${(nps / 1e6).toFixed(2)} Mnps`;
+  if (nps >= 1e3) return `${Math.round(nps / 1e3)} knps`;
+  return `${nps} nps`;
+}
+
+function renderClocks() {
+  const top = $('clock-top');
+  const bottom = $('clock-bottom');
+  const show = Boolean(state.clock) && state.mode === 'play';
+  top.hidden = bottom.hidden = !show;
+  document.body.classList.toggle('clocks', show);
+  if (!show) return;
+  const down = state.orientation;
+  const up = other(down);
+  const running = runningSide();
+  for (const [el, color] of [[top, up], [bottom, down]]) {
+    el.textContent = `${color === state.human ? 'You' : 'Pelimora'} ${clockText(remaining(color))}`;
+    el.classList.toggle('running', running === color);
+    el.dataset.color = color;
+  }
+}

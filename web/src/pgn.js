@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The PGN panel: the game (or the analysis) as PGN, copied or downloaded.
+import { $, levelOf, state } from './state.js';
+
+export function createPgn() {
+  $('pgn-copy').addEventListener('click', copyPgn);
+  $('pgn-download').addEventListener('click', downloadPgn);
+}
+
+export function pgnText() {
+  const engine = (state.uci && state.uci.name) || 'Pelimora';
+  const d = new Date();
+  const date = `${d.getFullYear()}.${String(d.getMonth() + 1).padStart(2, '0')}.${String(d.getDate()).padStart(2, '0')}`;
+  const headers = { Date: date };
+  if (state.mode === 'analysis') {
+    headers.Event = 'Analysis';
+    return state.analysis.game.pgn(headers);
+  }
+  headers.White = state.human === 'white' ? 'You' : engine;
+  headers.Black = state.human === 'black' ? 'You' : engine;
+  const l = levelOf(state.gameLevel || state.level);
+  if (l && l.clock) headers.TimeControl = `${l.clock[0] * 60}+${l.clock[1]}`;
+  return state.game.pgn(headers);
+}
+
+async function copyPgn() {
+  const text = pgnText();
+  try {
+    await navigator.clipboard.writeText(text);
+    flash($('pgn-copy'), 'Copied');
+  } catch {
+    const area = $('pgn-text');
+    area.value = text;
+    area.closest('details').open = true;
+    area.select();
+    const ok = document.execCommand && document.execCommand('copy');
+    flash($('pgn-copy'), ok ? 'Copied' : 'Select and copy below');
+  }
+}
+
+function flash(button, text) {
+  const was = button.dataset.text || button.textContent;
+  button.dataset.text = was;
+  button.textContent = text;
+  setTimeout(() => {
+    button.textContent = was;
+  }, 1500);
+}
+
+function downloadPgn() {
+  const blob = new Blob([pgnText()], { type: 'application/x-chess-pgn' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  const d = new Date();
+  a.download = `pelimora-${d.toISOString().slice(0, 10)}.pgn`;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A game against the engine: the player's moves and the engine's, the
+// level and the clock, a new game, takeback, "move now", a flag that falls.
+import { clockAfterMove, clockWords, fallen, freshClock, startTurn } from './clock.js';
+import { Game, INITIAL_FEN } from './game.js';
+import { legalMove } from './game.js';
+import { closePromotion } from './board.js';
+import { search, showNotice } from './engine.js';
+import {
+  $, LEVELS, addMode, addView, changed, level, next, render, state,
+} from './state.js';
+import { save } from './storage.js';
+
+export function createPlay() {
+  for (const l of LEVELS) $('level').append(new Option(l.name, l.id));
+  $('level').value = state.level;
+  $('level').addEventListener('change', () => {
+    state.level = $('level').value;
+    // A new level counts from the next move; a clock starts afresh for both.
+    const l = level();
+    state.gameLevel = l.id;
+    state.clock = l.clock ? freshClock(l) : null;
+    startTurn();
+    save();
+    render();
+  });
+  for (const b of document.querySelectorAll('.new-game')) {
+    b.addEventListener('click', () => newGame(b.dataset.color));
+  }
+  $('move-now').addEventListener('click', () => state.uci && state.uci.stop());
+  addMode('play', {
+    next: playNext,
+    mover: () => {
+      const game = state.game;
+      return state.uci && !game.outcome() && game.turn === state.human ? state.human : undefined;
+    },
+    move: (uci) => moveMade(uci, {}),
+    takeback,
+    canTakeBack: () => Boolean(state.game.ply),
+    status: () => (state.game.turn === state.human ? 'Your move.' : 'Pelimora is thinking…'),
+  });
+  addView('play', renderPlay);
+  setInterval(tick, 100);
+}
+
+function playNext() {
+  const game = state.game;
+  if (!state.uci || game.outcome() || game.turn === state.human) return;
+  engineMove();
+}
+
+async function engineMove() {
+  const game = state.game;
+  const words = state.clock ? clockWords() : level().go || 'movetime 1000';
+  const result = await search(game, words);
+  if (result.cancelled || result.stale || state.game !== game) return;
+  if (!legalMove(game.position(), result.bestmove || '')) {
+    showNotice(`The engine answered "bestmove ${result.bestmove}", which is not a legal move here.`);
+    return;
+  }
+  const last = result.last;
+  moveMade(result.bestmove, last && last.score ? { score: last.score, depth: last.depth } : {});
+}
+
+// A move of the game, by either side: the clocks, the record, what next.
+function moveMade(move, extra) {
+  const game = state.game;
+  clockAfterMove(game.turn);
+  game.play(move, extra);
+  state.view = null;
+  save();
+  render();
+  next();
+}
+
+function tick() {
+  const flagged = fallen();
+  if (flagged) {
+    state.clock[flagged] = 0;
+    changed();
+    state.uci.cancel();
+    state.game.flag(flagged);
+    save();
+    render();
+    return;
+  }
+  render('clocks');
+}
+
+export function newGame(color, fen = INITIAL_FEN) {
+  changed();
+  if (state.uci) state.uci.newGame();
+  state.mode = 'play';
+  state.analysis = null;
+  state.human = color === 'random' ? (Math.random() < 0.5 ? 'white' : 'black') : color;
+  state.orientation = state.human;
+  state.game = new Game(fen);
+  const l = level();
+  state.clock = l.clock ? freshClock(l) : null;
+  state.gameLevel = l.id;
+  state.view = null;
+  state.think = null;
+  closePromotion();
+  startTurn();
+  save();
+  render();
+  next();
+}
+
+// Back to the last position where the player was to move, before a move of
+// theirs; a search in progress is dropped.
+function takeback() {
+  const game = state.game;
+  const humanPlies = game.moves.filter((_, i) => game.position(i).turn === state.human).length;
+  if (!humanPlies) return;
+  changed();
+  if (state.uci) state.uci.cancel();
+  do game.undo();
+  while (game.turn !== state.human);
+  startTurn();
+  state.view = null;
+  closePromotion();
+  save();
+  render();
+  next();
+}
+
+function renderPlay() {
+  const play = state.mode === 'play';
+  $('play-panel').hidden = !play;
+  const game = state.game;
+  $('move-now').disabled = !(play && state.uci && !game.outcome() && game.turn !== state.human);
+  $('move-now').hidden = !play;
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page across a reload: the game, the level, the clock, the board's
+// orientation and an analysis, in the browser's local storage.
+import { Game } from './game.js';
+import { LEVELS, state } from './state.js';
+import { remaining } from './clock.js';
+
+const STORAGE_KEY = 'pelimora.page.v1';
+
+// Other modules' parts of the saved record: name -> { save(), restore(data) }.
+const parts = {};
+
+export function addStoredPart(name, part) {
+  parts[name] = part;
+}
+
+export function save() {
+  try {
+    const clock = state.clock && {
+      white: remaining('white'),
+      black: remaining('black'),
+      inc: state.clock.inc,
+    };
+    const data = {
+      game: state.game.toJSON(),
+      human: state.human,
+      level: state.level,
+      gameLevel: state.gameLevel,
+      clock,
+      orientation: state.orientation,
+      coordinates: state.coordinates,
+      analysis: state.analysis && { game: state.analysis.game.toJSON() },
+    };
+    for (const [name, part] of Object.entries(parts)) data[name] = part.save();
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(data));
+  } catch {
+    // Private windows may refuse; the page works on without it.
+  }
+}
+
+export function restore() {
+  let data;
+  try {
+    data = JSON.parse(localStorage.getItem(STORAGE_KEY) || 'null');
+  } catch {
+    data = null;
+  }
+  if (!data) return;
+  try {
+    state.game = Game.fromJSON(data.game);
+    state.human = data.human === 'black' ? 'black' : 'white';
+    if (LEVELS.some((l) => l.id === data.level)) state.level = data.level;
+    state.gameLevel = data.gameLevel;
+    state.clock = data.clock && {
+      white: Number(data.clock.white), black: Number(data.clock.black), inc: Number(data.clock.inc),
+    };
+    state.orientation = data.orientation === 'black' ? 'black' : 'white';
+    state.coordinates = data.coordinates !== false;
+    if (data.analysis) {
+      state.mode = 'analysis';
+      state.analysis = { game: Game.fromJSON(data.analysis.game), running: false };
+    }
+    for (const [name, part] of Object.entries(parts)) if (name in data) part.restore(data[name]);
+  } catch {
+    state.game = new Game();
+    state.mode = 'play';
+    state.analysis = null;
+  }
+}
