@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -550,6 +551,156 @@ TEST_F(ExtractPvTest, EmptyLineFollowsTheRootSlot) {
     StoreDance(0);
     ExtractPv(pos, pv);
     EXPECT_EQ(PvText(pv), "g1f3 ");
+}
+
+// ---------------------------------------------------------------------------
+// Several root lines
+
+class RootLinesTest : public SearchTest {
+protected:
+    RootLine lines[MAX_ROOT_LINES];
+
+    // Iterations 1 .. depth of count lines; the lines of the last one.
+    int Iterate(Position& pos, int depth, int count) {
+        int n = 0;
+        for (int d = 1; d <= depth; d++) {
+            iteration_depth = d;
+            n = SearchRootLines(pos, d, count, lines);
+        }
+        return n;
+    }
+};
+
+TEST_F(RootLinesTest, OneLineIsTheRootSearch) {
+    for (const char* fen : { START, KIWIPETE, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -" }) {
+        Position pos = Load(fen);
+        Move pv[PV_SIZE];
+        int scores[6];
+        int64_t nodes[6];
+        std::string texts[6];
+        HashClear();
+        ClearKillersHistory();
+        node_count = 0;
+        for (int d = 1; d <= 6; d++) {
+            scores[d - 1] = Root(pos, d, pv);
+            ExtractPv(pos, pv);
+            nodes[d - 1] = node_count;
+            texts[d - 1] = PvText(pv);
+        }
+        HashClear();
+        ClearKillersHistory();
+        node_count = 0;
+        for (int d = 1; d <= 6; d++) {
+            iteration_depth = d;
+            ASSERT_EQ(SearchRootLines(pos, d, 1, lines), 1) << fen;
+            EXPECT_EQ(lines[0].score, scores[d - 1]) << fen << " depth " << d;
+            EXPECT_EQ(node_count, nodes[d - 1]) << fen << " depth " << d;
+            EXPECT_EQ(PvText(lines[0].pv), texts[d - 1]) << fen << " depth " << d;
+        }
+    }
+}
+
+TEST_F(RootLinesTest, EveryLegalMoveOnceBestFirst) {
+    for (const char* fen : { START, KIWIPETE, "4k3/8/8/8/8/8/4B3/4K2r w - - 0 1" }) {
+        Position pos = Load(fen);
+        const Position before = pos;
+        std::vector<Move> legal = LegalMoves(pos);
+        // Asking for more lines than there are moves gives one per move.
+        int n = Iterate(pos, 4, MAX_ROOT_LINES);
+        ASSERT_EQ(n, (int)legal.size()) << fen;
+        std::vector<Move> found;
+        for (int i = 0; i < n; i++) {
+            found.push_back(lines[i].pv[0]);
+            if (i > 0)
+                EXPECT_LE(lines[i].score, lines[i - 1].score) << fen << " line " << i + 1;
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(legal.begin(), legal.end());
+        EXPECT_EQ(found, legal) << fen;
+        EXPECT_TRUE(SamePosition(pos, before)) << fen;
+        EXPECT_EQ(root_excluded_count, 0);
+    }
+}
+
+TEST_F(RootLinesTest, EachLineHasItsOwnScore) {
+    // Only Rxd8 wins the queen; every other move leaves White a rook down.
+    Position pos = Load("3q2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    ASSERT_EQ(Iterate(pos, 5, 3), 3);
+    EXPECT_EQ(Text(lines[0].pv[0]), "d1d8");
+    EXPECT_GT(lines[0].score, 0);
+    EXPECT_LT(lines[1].score, -300);
+    EXPECT_LE(lines[2].score, lines[1].score);
+}
+
+TEST_F(RootLinesTest, MateAmongTheLines) {
+    // Ra8 mates at once; Rb1 and Rc1 mate a move later.
+    Position pos = Load("7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    ASSERT_EQ(Iterate(pos, 4, 3), 3);
+    EXPECT_EQ(Text(lines[0].pv[0]), "a1a8");
+    EXPECT_EQ(lines[0].score, MATE_SCORE - 1);
+    EXPECT_EQ(lines[1].score, MATE_SCORE - 3);
+    EXPECT_EQ(lines[2].score, MATE_SCORE - 3);
+}
+
+TEST_F(RootLinesTest, NoLegalMoveGivesOneEmptyLine) {
+    for (auto [fen, score] : { std::pair<const char*, int>{ "7k/6Q1/6K1/8/8/8/8/8 b - -", -MATE_SCORE },
+                               { "7k/5Q2/6K1/8/8/8/8/8 b - -", 0 } }) {
+        Position pos = Load(fen);
+        ASSERT_EQ(Iterate(pos, 2, 5), 1) << fen;
+        EXPECT_EQ(lines[0].pv[0], 0) << fen;
+        EXPECT_EQ(lines[0].score, score) << fen;
+    }
+}
+
+TEST_F(RootLinesTest, TableKeepsTheRootSearchOfAllMoves) {
+    // The later lines store the best of part of the moves at the root's
+    // slot; what stays there is the first line's entry.
+    Position pos = Load(KIWIPETE);
+    Iterate(pos, 5, 4);
+    const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
+    Move move;
+    int score;
+    ASSERT_TRUE(HashProbe(pos.key, 5, -INF_SCORE, INF_SCORE, 1, move, score));
+    EXPECT_EQ(e.key, pos.key);
+    EXPECT_EQ(move, lines[0].pv[0]);
+    EXPECT_EQ(score, lines[0].score);
+}
+
+TEST_F(RootLinesTest, StoppedIterationGivesNoLines) {
+    Position pos = Load(KIWIPETE);
+    const Position before = pos;
+    Iterate(pos, 2, 3);
+    node_limit = node_count + 5000;
+    iteration_depth = 7;
+    EXPECT_EQ(SearchRootLines(pos, 7, 3, lines), 0);
+    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(root_excluded_count, 0);
+    EXPECT_TRUE(SamePosition(pos, before));
+}
+
+TEST_F(RootLinesTest, DriverAnswersFromTheLastFinishedIteration) {
+    Position pos = Load(KIWIPETE);
+    multi_pv = 3;
+    node_limit = 200000;
+    RunIterations(pos);
+    multi_pv = 1;
+    EXPECT_EQ(stop_flag, 1);
+    ASSERT_EQ(root_line_count, 3);
+    // The same lines come from searching the finished depths again.
+    int finished = iteration_depth - 1;
+    RootLine kept[3];
+    memcpy(kept, root_lines, sizeof kept);
+    HashClear();
+    ClearKillersHistory();
+    node_limit = 0;
+    stop_flag = 0;
+    node_count = 0;
+    poll_count = 0;
+    Iterate(pos, finished, 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(kept[i].score, lines[i].score) << i;
+        EXPECT_EQ(PvText(kept[i].pv), PvText(lines[i].pv)) << i;
+    }
 }
 
 // ---------------------------------------------------------------------------

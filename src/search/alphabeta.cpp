@@ -27,6 +27,13 @@ bool IsRepetition(const Position& pos) {
     return false;
 }
 
+static bool IsExcludedAtRoot(Move m) {
+    for (int i = 0; i < root_excluded_count; i++)
+        if (root_excluded[i] == m)
+            return true;
+    return false;
+}
+
 // A side may pass only when it has a piece other than pawns and its king.
 static bool HasPieces(const Position& pos) {
     return (pos.color_bb[pos.side] & ~pos.type_bb[PAWN] & ~pos.type_bb[KING]) != 0;
@@ -86,6 +93,9 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     PickerInit(picker, hash_move);
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
     for (Move m; (m = PickNext(pos, picker, ply)) != 0;) {
+        // At the root, the moves of the lines found before this one
+        if (ply == 0 && root_excluded_count > 0 && IsExcludedAtRoot(m))
+            continue;
         MakeMove(pos, m, undo);
         // The child probes the table unless it is a quiescence node.
         if (depth > 1)

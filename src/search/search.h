@@ -11,6 +11,26 @@ const int INF_SCORE = 32767;
 // Principal variations: up to MAX_PLY moves and a terminating 0.
 const int PV_SIZE = MAX_PLY + 1;
 
+// Lines one iteration can search: more than any position has legal moves.
+const int MAX_ROOT_LINES = MAX_MOVES;
+
+// One line of the root: its exact score, from the side to move's point of
+// view, and its moves; pv[0] is the root move (0 when the root has none).
+struct RootLine {
+    int score;
+    Move pv[PV_SIZE];
+};
+
+// The lines of the last finished iteration, best first: the driver copies
+// them here once an iteration has finished, and reads its answer from them.
+extern RootLine root_lines[MAX_ROOT_LINES];
+extern int root_line_count;
+
+// Root moves that AlphaBeta at ply 0 passes over: the first moves of the
+// lines already found in the iteration. Set by SearchRootLines.
+extern Move root_excluded[MAX_ROOT_LINES];
+extern int root_excluded_count;
+
 // The line m followed by the child's line, its 0 included.
 inline void PvPrepend(Move* pv, Move m, const Move* child_pv) {
     pv[0] = m;
@@ -19,6 +39,14 @@ inline void PvPrepend(Move* pv, Move m, const Move* child_pv) {
         pv[i + 1] = child_pv[i];
     } while (child_pv[i++] != 0);
 }
+
+// One iteration at depth: up to count lines into lines, best first. Line i
+// is the best line of the root moves that the lines before it do not start
+// with, searched with the full window and lengthened from the table. Gives
+// the number of lines: count, or fewer when the root has fewer legal moves,
+// and one line with an empty pv and the mate or stalemate score when it has
+// none. Once stop_flag is set the lines are unfinished and it gives 0.
+int SearchRootLines(Position& pos, int depth, int count, RootLine* lines);
 
 // Fail-soft alpha-beta over the position; pv receives the best line (empty
 // when no move raised alpha). Returns 0 at once from every node once

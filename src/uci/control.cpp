@@ -13,6 +13,7 @@ int64_t time_budget;
 int depth_limit;
 int64_t node_limit;
 int64_t move_time = -1;
+int multi_pv = 1;
 int64_t start_time;
 int iteration_depth;
 int64_t node_count;

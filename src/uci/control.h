@@ -17,6 +17,9 @@ extern int depth_limit;      // last iteration to run, 0 for none
 extern int64_t node_limit;   // nodes after which to stop, 0 for none
 extern int64_t move_time;    // ms after which to stop, -1 for none
 
+// Set by the option MultiPV: the lines each iteration searches and reports
+extern int multi_pv;
+
 // Set by the driver and the search
 extern int64_t start_time;
 extern int iteration_depth;

@@ -35,6 +35,23 @@ static void WriteBestMove(Move best, Move ponder) {
     }
 }
 
+// The lines of one finished iteration. With one line the info line is the
+// plain one; with more, each names its rank with multipv.
+static void WriteLines(int64_t elapsed, int64_t nps) {
+    char pv_text[PV_TEXT_SIZE];
+    for (int i = 0; i < root_line_count; i++) {
+        PvToText(root_lines[i].pv, pv_text);
+        if (multi_pv == 1)
+            printf("info depth %d time %lld nodes %lld nps %lld score cp %d pv %s\n",
+                   iteration_depth, (long long)elapsed, (long long)node_count, (long long)nps,
+                   root_lines[i].score, pv_text);
+        else
+            printf("info depth %d multipv %d time %lld nodes %lld nps %lld score cp %d pv %s\n",
+                   iteration_depth, i + 1, (long long)elapsed, (long long)node_count,
+                   (long long)nps, root_lines[i].score, pv_text);
+    }
+}
+
 void RunIterations(Position& pos) {
     ClearKillersHistory();
     node_count = 0;
@@ -43,34 +60,32 @@ void RunIterations(Position& pos) {
     stop_requested = 0;
     start_time = ClockMs();
     iteration_depth = 1;
-    Move best = 0, ponder = 0;
+    root_line_count = 0;
     int64_t nps = 0;
 
-    Move pv[PV_SIZE];
-    char pv_text[PV_TEXT_SIZE];
+    // The iteration under way; root_lines keeps the last finished one.
+    static RootLine lines[MAX_ROOT_LINES];
     while (true) {
-        int score = AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, iteration_depth, pv, 1);
+        int count = SearchRootLines(pos, iteration_depth, multi_pv, lines);
         // An unfinished iteration is thrown away.
         if (stop_flag)
             break;
-
-        ExtractPv(pos, pv);
-        best = pv[0];
-        ponder = best != 0 ? pv[1] : 0;
-        PvToText(pv, pv_text);
+        for (int i = 0; i < count; i++)
+            root_lines[i] = lines[i];
+        root_line_count = count;
 
         int64_t elapsed = ClockMs() - start_time;
         if (elapsed != 0)
             nps = node_count / elapsed * 1000;
         if (iteration_depth <= MAX_REPORTED_DEPTH && uci_output)
-            printf("info depth %d time %lld nodes %lld nps %lld score cp %d pv %s\n",
-                   iteration_depth, (long long)elapsed, (long long)node_count, (long long)nps,
-                   score, pv_text);
+            WriteLines(elapsed, nps);
         if (IterationsDone())
             break;
         iteration_depth++;
     }
 
+    // The first iteration is never stopped, so a line exists.
+    const Move* pv = root_lines[0].pv;
     if (uci_output)
-        WriteBestMove(best, ponder);
+        WriteBestMove(pv[0], pv[0] != 0 ? pv[1] : 0);
 }

@@ -3,7 +3,7 @@
 //
 //   uci         identification, options, uciok
 //   isready     readyok
-//   setoption   Hash, Clear Hash
+//   setoption   Hash, Clear Hash, MultiPV, Ponder
 //   ucinewgame  empties the table
 //   position    startpos or fen ..., then moves ...
 //   go          searches; returns after bestmove
@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "board/fen.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
@@ -74,6 +75,7 @@ static void AnswerUci() {
     printf("option name Hash type spin default %d min %d max %d\n", HASH_DEFAULT_MB, HASH_MIN_MB,
            HASH_MAX_MB);
     printf("option name Clear Hash type button\n");
+    printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_ROOT_LINES);
     // Pondering needs no setting: this only tells a GUI that "go ponder"
     // works, since some send it only to engines that declare the option.
     printf("option name Ponder type check default false\n");

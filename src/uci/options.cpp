@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The setoption command: "Hash" resizes the table, "Clear Hash" empties it.
-// "Ponder" is taken and changes nothing: a search ponders when its go says so.
+// The setoption command: "Hash" resizes the table, "Clear Hash" empties it,
+// "MultiPV" sets the number of lines a search reports. "Ponder" is taken and
+// changes nothing: a search ponders when its go says so.
 #include <stdio.h>
 #include <string.h>
 
+#include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
+#include "uci/control.h"
 #include "uci/loop.h"
 
 static void SetHashSize(int size_mb) {
@@ -18,6 +21,18 @@ static void SetHashSize(int size_mb) {
     if (got < wanted)
         printf("info string not enough memory for that Hash; the table has %lld bytes\n",
                (long long)got * (long long)sizeof(HashEntry));
+}
+
+// A whole number from 1 to MAX_ROOT_LINES, or the old count stays.
+static void SetMultiPv(const char* value) {
+    const char* digits = value[0] == '+' ? value + 1 : value;
+    bool number = digits[0] != '\0' && strspn(digits, "0123456789") == strlen(digits);
+    int64_t lines = ParseNumber(value);
+    if (number && lines >= 1 && lines <= MAX_ROOT_LINES)
+        multi_pv = (int)lines;
+    else
+        printf("info string MultiPV is a number of lines from 1 to %d; it stays %d\n",
+               MAX_ROOT_LINES, multi_pv);
 }
 
 void HandleSetOption(const char* rest) {
@@ -50,4 +65,6 @@ void HandleSetOption(const char* rest) {
         SetHashSize(ParseInt(value));
     else if (strcmp(name, "Clear Hash") == 0)
         HashClear();
+    else if (strcmp(name, "MultiPV") == 0)
+        SetMultiPv(value);
 }

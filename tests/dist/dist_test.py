@@ -90,12 +90,14 @@ BENCH_DEPTH = 9
 SHUFFLE = "position startpos moves " + " ".join(["g1f3 g8f6 f3g1 f6g8"] * 230)
 
 
-def search_session(cmd, searches):
-    """Runs each (position command, go command) from an empty table and
-    returns the output of every search: its info lines without time and
-    nps, and its bestmove line."""
+def search_session(cmd, searches, options=()):
+    """Runs each (position command, go command) from an empty table, after
+    the setoption lines of options, and returns the output of every search:
+    its info lines without time and nps, and its bestmove line."""
     results = []
     with Engine(cmd) as eng:
+        for line in options:
+            eng.send(line)
         for position, go in searches:
             eng.send("ucinewgame")
             eng.send(position)
@@ -249,6 +251,21 @@ class Signature(unittest.TestCase):
             out = subprocess.run([BENCH, str(BENCH_DEPTH)], capture_output=True, text=True,
                                  check=True).stdout
             self.assertIn("Nodes searched: %d\n" % total, out)
+
+
+    def test_same_lines_as_reference(self):
+        """With MultiPV: every iteration's lines, each with its nodes, score
+        and moves, of the bench positions and of positions with a mate and
+        with fewer moves than lines."""
+        searches = [("position fen " + fen, "go depth 7") for fen in bench_positions()]
+        searches += [("position fen 6k1/5ppp/8/8/8/8/8/R2R2K1 w - - 0 1", "go depth 6"),
+                     ("position fen k7/8/8/8/8/8/8/K7 w - - 0 1", "go depth 6")]
+        options = ["setoption name MultiPV value 4"]
+        expected = search_session([REFERENCE], searches, options)
+        got = search_session(command(), searches, options)
+        for (position, _), want, have in zip(searches, expected, got):
+            self.assertTrue(any(" multipv 2 " in line for line in want), position[:90])
+            self.assertEqual(have, want, position[:90])
 
 
 class LargestTable(unittest.TestCase):

@@ -17,8 +17,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine import Engine, EngineError  # noqa: E402
 
 MOVE = r"[a-h][1-8][a-h][1-8][nbrq]?"
+# multipv comes only when the option MultiPV is above 1.
 INFO_LINE = re.compile(
-    r"info depth (\d+) time (\d+) nodes (\d+) nps (\d+) score cp (-?\d+) pv ((?:%s )*)" % MOVE)
+    r"info depth (?P<depth>\d+)(?: multipv (?P<multipv>\d+))? time (?P<time>\d+) nodes (?P<nodes>\d+)"
+    r" nps (?P<nps>\d+) score cp (?P<score>-?\d+) pv (?P<pv>(?:%s )*)" % MOVE)
 BESTMOVE_LINE = re.compile(r"bestmove (0000|%s)(?: ponder (%s))?" % (MOVE, MOVE))
 
 # Every line the engine may print, whatever it is told.
@@ -76,9 +78,10 @@ def parse_info(line):
     m = INFO_LINE.fullmatch(line)
     if not m:
         return None
-    depth, elapsed, nodes, nps, score = (int(g) for g in m.groups()[:5])
-    return dict(depth=depth, time=elapsed, nodes=nodes, nps=nps, score=score,
-                pv=m.group(6).split())
+    info = {k: int(m.group(k)) for k in ("depth", "time", "nodes", "nps", "score")}
+    info["multipv"] = int(m.group("multipv")) if m.group("multipv") else None
+    info["pv"] = m.group("pv").split()
+    return info
 
 
 def parse_bestmove(line):

@@ -37,6 +37,7 @@ UCI_ANSWER = [
     "id author Oren Castavel",
     "option name Hash type spin default 8 min 0 max 4096",
     "option name Clear Hash type button",
+    "option name MultiPV type spin default 1 min 1 max 256",
     "option name Ponder type check default false",
     "uciok",
 ]
@@ -159,6 +160,7 @@ class UciTestCase(unittest.TestCase):
                 self.assertIn(line, allowed, "unexpected line during the search")
                 continue
             self.assertEqual(info["depth"], len(infos) + 1, "depths must run 1, 2, 3, ...")
+            self.assertIsNone(info["multipv"], "one line has no multipv field")
             if infos:
                 self.assertGreater(info["nodes"], infos[-1]["nodes"])
                 self.assertGreaterEqual(info["time"], infos[-1]["time"])
@@ -775,6 +777,190 @@ class GoTest(UciTestCase):
                 s.send("go")
                 earlier = s.silent_for(1.0)
                 self.stop(s, START, (), earlier)
+
+
+KIWIPETE = "fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+TWO_MATES = "fen 6k1/5ppp/8/8/8/8/8/R2R2K1 w - - 0 1"  # a1a8 and d1d8 both mate
+THREE_MOVES = "fen k7/8/8/8/8/8/8/K7 w - - 0 1"
+CHECKMATED = "fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"
+MULTIPV_MAX = 256
+MULTIPV_STAYS = "info string MultiPV is a number of lines from 1 to %d; it stays %%d" % MULTIPV_MAX
+
+
+class MultiPvTest(UciTestCase):
+    """The option MultiPV: k lines per finished depth, each searched for
+    itself, best first."""
+
+    def check_lines(self, lines, base, moves, k, allowed=("readyok",)):
+        """Checks the lines of one search with MultiPV k up to its bestmove
+        line: for every depth from 1 on, one line per legal move up to k (one
+        empty line when there is none), ranked 1, 2, ... with the depth's
+        nodes and time, different first moves, scores best first, every pv
+        legal; bestmove and ponder from line 1 of the last depth. Returns
+        the depths' lines."""
+        legal = REFEREE.legal_moves(base, moves)
+        want = max(1, min(k, len(legal)))
+        depths = []
+        for line in lines[:-1]:
+            info = parse_info(line)
+            if info is None:
+                self.assertIn(line, allowed, "unexpected line during the search")
+                continue
+            if k == 1:
+                self.assertIsNone(info["multipv"], line)
+            else:
+                self.assertIsNotNone(info["multipv"], line)
+            rank = info["multipv"] or 1
+            if rank == 1:
+                if depths:
+                    self.assertEqual(len(depths[-1]), want, "lines of depth %d" % len(depths))
+                self.assertEqual(info["depth"], len(depths) + 1, "depths must run 1, 2, 3, ...")
+                depths.append([info])
+            else:
+                first, last = depths[-1][0], depths[-1][-1]
+                self.assertEqual(rank, last["multipv"] + 1, line)
+                self.assertEqual([info[f] for f in ("depth", "nodes", "time", "nps")],
+                                 [first[f] for f in ("depth", "nodes", "time", "nps")], line)
+                self.assertLessEqual(info["score"], last["score"], "lines are best first")
+                self.assertNotIn(info["pv"][:1], [i["pv"][:1] for i in depths[-1]], line)
+                depths[-1].append(info)
+            self.assertEqual(info["pv"] != [], bool(legal), line)
+            bad = REFEREE.illegal_in_line(base, moves, info["pv"])
+            self.assertIsNone(bad, "illegal move %s in the pv %s" % (bad, info["pv"]))
+        self.assertTrue(depths, "no info line")
+        self.assertEqual(len(depths[-1]), want, "lines of the last depth")
+        result = parse_bestmove(lines[-1])
+        self.assertIsNotNone(result, "a search ends with a bestmove line")
+        pv = depths[-1][0]["pv"]
+        self.assertEqual(result, (pv[0] if pv else "0000", pv[1] if len(pv) > 1 else None),
+                         "bestmove and ponder come from the first line")
+        return depths
+
+    def session(self, k):
+        s = self.start()
+        s.send("setoption name MultiPV value %d" % k)
+        self.assertEqual(self.sync(s), [])
+        return s
+
+    # (setoption line, lines per depth afterwards with MultiPV 2 before,
+    # whether it is refused with a message)
+    VALUES = [
+        ("setoption name MultiPV value 1", 1, False),
+        ("setoption name MultiPV value 5", 5, False),
+        ("setoption   name  MultiPV   value   4", 4, False),
+        # More lines than the start position has moves: one per move
+        ("setoption name MultiPV value %d" % MULTIPV_MAX, 20, False),
+        ("setoption name MultiPV value %d" % (MULTIPV_MAX + 1), 2, True),
+        ("setoption name MultiPV value 0", 2, True),
+        ("setoption name MultiPV value -1", 2, True),
+        ("setoption name MultiPV value 99999999999", 2, True),
+        ("setoption name MultiPV value abc", 2, True),
+        ("setoption name MultiPV value 3x", 2, True),
+        ("setoption name MultiPV value 3 4", 2, True),
+        ("setoption name MultiPV value", 2, True),
+        ("setoption name MultiPV", 2, True),
+        ("setoption name multipv value 4", 2, False),
+    ]
+
+    def test_option_values(self):
+        for line, count, refused in self.VALUES:
+            with self.case(line=line):
+                s = self.session(2)
+                s.send(line)
+                self.assertEqual(self.sync(s), [MULTIPV_STAYS % 2] if refused else [])
+                s.send("go depth 3")
+                depths = self.check_lines(s.read_until(r"bestmove.*", answer()), START, (),
+                                          count)
+                self.assertEqual([len(d) for d in depths], [count] * 3)
+
+    POSITIONS = [START, KIWIPETE, MATE_IN_ONE, TWO_MATES, THREE_MOVES, CHECKMATED]
+
+    def test_lines(self):
+        for k in (1, 2, 5):
+            for base in self.POSITIONS:
+                with self.case(multipv=k, position=base):
+                    s = self.session(k)
+                    s.send(position_command(base))
+                    s.send("go depth 5")
+                    lines = s.read_until(r"bestmove.*", answer())
+                    depths = self.check_lines(lines, base, (), k)
+                    self.assertEqual(len(depths), 5)
+                    if k == 1:
+                        self.check_search(lines, base)
+                    if base == MATE_IN_ONE:
+                        self.assertEqual(depths[-1][0]["pv"][:1], ["a1a8"])
+                    if base in (MATE_IN_ONE, TWO_MATES):
+                        # Only the moves that mate at once score 31999.
+                        mates = {"a1a8", "d1d8"} if base == TWO_MATES else {"a1a8"}
+                        for d in depths:
+                            scores = [i["score"] for i in d]
+                            n = min(k, len(mates))
+                            self.assertEqual(scores[:n], [31999] * n)
+                            self.assertLess(max(scores[n:], default=0), 31999)
+                            self.assertTrue({i["pv"][0] for i in d[:n]} <= mates)
+                    if base == CHECKMATED:
+                        self.assertEqual({i["score"] for d in depths for i in d}, {-32000})
+
+    def test_lines_have_scores_of_their_own(self):
+        # Only Rxd8 wins the queen back: the other lines are a rook down.
+        base = "fen 3q2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"
+        s = self.session(3)
+        s.send(position_command(base))
+        s.send("go depth 6")
+        depths = self.check_lines(s.read_until(r"bestmove.*", answer()), base, (), 3)
+        first, second, _ = depths[-1]
+        self.assertEqual(first["pv"][0], "d1d8")
+        self.assertGreater(first["score"], 0)
+        self.assertLess(second["score"], -300)
+
+    def test_stop_quit_and_clock(self):
+        """An interrupted depth is thrown away whole; stop and quit answer
+        as with one line."""
+        for ending in ("stop", "quit", "end of input", "movetime"):
+            with self.case(ending=ending):
+                s = self.session(3)
+                s.send("position " + KIWIPETE)
+                t = time.monotonic()
+                if ending == "movetime":
+                    s.send("go movetime 300")
+                    lines = s.read_until(r"bestmove.*", 3.0 * ARGS.slack + answer())
+                    self.assertGreaterEqual(time.monotonic() - t, 0.3 - GoTest.EARLY)
+                    self.assertLessEqual(time.monotonic() - t, 3.0 * ARGS.slack)
+                else:
+                    s.send("go infinite")
+                    lines = s.silent_for(1.0)
+                    if ending == "end of input":
+                        s.close_input()
+                    else:
+                        s.send(ending)
+                    lines += s.read_until(r"bestmove.*", answer())
+                depths = self.check_lines(lines, KIWIPETE, (), 3)
+                self.assertGreater(len(depths), 3)
+                if ending != "stop":
+                    if ending != "movetime":
+                        self.assertEqual(s.read_all(answer()), [])
+                        self.assertEqual(s.wait(answer()), 0)
+                    continue
+                self.assertEqual(self.sync(s), [])
+
+    def test_one_line_again_is_the_usual_search(self):
+        """Back at 1, the search is a new session's, node for node."""
+        outputs = []
+        for before in (3, None):
+            with self.case(before=before):
+                s = self.start()
+                s.send("position " + KIWIPETE)
+                if before:
+                    s.send("setoption name MultiPV value %d" % before)
+                    s.send("go depth 4")
+                    s.read_until(r"bestmove.*", answer())
+                    s.send("setoption name MultiPV value 1")
+                s.send("ucinewgame")
+                s.send("go depth 6")
+                lines = s.read_until(r"bestmove.*", answer())
+                self.check_search(lines, KIWIPETE)
+                outputs.append([re.sub(r" (time|nps) \d+", "", line) for line in lines])
+        self.assertEqual(outputs[0], outputs[1])
 
 
 class Result(unittest.TextTestResult):

@@ -1,20 +1,327 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An analysis: a position from the game or a FEN, searched without end
-// (go infinite) until Stop; moves on the board for either side, and the
-// search follows them. The game waits meanwhile, its clock standing still.
+// An analysis (mode 'analysis'): a position, a game of the page or a PGN
+// opened, as a move tree (tree.js) whose side lines the player makes by
+// moving on the board from any position; the engine searches wherever the
+// board stands (go infinite, 1 to 5 lines with MultiPV) until Stop. The
+// game against the engine waits meanwhile, its clock standing still.
+//
+// state.analysis = {
+//   tree,        the MoveTree
+//   leaf,        the last node of the line the move list walks (the board's
+//                line: the root to leaf); state.view is the ply looked at on
+//                it, null for leaf itself
+//   game,        that line as a Game (game.js), for the board, the move
+//                list's keys and the graph
+//   running,     the engine is to search each position the board shows
+//   searched,    the node the engine searches now, or null
+//   lines,       the engine's lines for `searched` (lines.js), best first
+// }
+// state.lineCount (1 to 5) and state.arrows are the player's choices, kept.
 import { pauseClock, startTurn } from './clock.js';
-import { Game, fenOf, positionFromFen } from './game.js';
-import { closePromotion } from './board.js';
+import { Game, fenOf, outcomeText, positionFromFen, scoreText } from './game.js';
+import { closePromotion, drawArrows } from './board.js';
 import { search } from './engine.js';
 import { newGame } from './play.js';
 import {
-  $, addMode, addView, changed, current, next, render, state, viewPly,
+  $, addMode, addView, changed, next, render, state, viewPly,
 } from './state.js';
-import { save } from './storage.js';
+import { addStoredPart, save } from './storage.js';
+import { MoveTree } from './tree.js';
+import { MAX_LINES, arrows, noteLine } from './lines.js';
+import { readPgn } from './pgnimport.js';
+import { readShareHash, shareHash } from './share.js';
+import { barLabel, whiteShare } from './evalbar.js';
+
+state.lineCount = 3;
+state.arrows = true;
+
+// The line from the root to last as a Game: its positions and moves, each
+// move with its node.
+function lineGame(tree, last) {
+  const path = tree.path(last);
+  const game = new Game(tree.startFen);
+  game.positions = path.map((n) => n.pos);
+  game.moves = path.slice(1).map((n) => ({ uci: n.uci, san: n.san, score: n.score, depth: n.depth, node: n }));
+  return game;
+}
+
+// The node the board shows.
+export function currentNode() {
+  const a = state.analysis;
+  if (!a) return undefined;
+  const ply = viewPly();
+  return ply === a.leaf.ply ? a.leaf : a.game.moves[ply - 1]?.node || a.tree.root;
+}
+
+// Shows node: on the line walked now if it is on it, else on the line
+// through it (its own line on to its end).
+export function goToNode(node) {
+  const a = state.analysis;
+  let n = a.leaf;
+  while (n && n !== node) n = n.parent;
+  if (!n) {
+    a.leaf = a.tree.end(node);
+    a.game = lineGame(a.tree, a.leaf);
+  }
+  state.view = node === a.leaf ? null : node.ply;
+  closePromotion();
+  save();
+  render();
+}
+
+function fresh(tree, node, running = true) {
+  const leaf = tree.end(node);
+  return { tree, leaf, game: lineGame(tree, leaf), running, searched: null, lines: [] };
+}
+
+// Opens tree in an analysis at node (the root when left out).
+export function openTree(tree, node = tree.root, { orientation } = {}) {
+  changed();
+  if (state.uci) state.uci.cancel();
+  // The game's clock stands still while it is away.
+  if (state.mode === 'play') pauseClock();
+  state.mode = 'analysis';
+  state.analysis = fresh(tree, node);
+  state.view = node === state.analysis.leaf ? null : node.ply;
+  if (orientation) state.orientation = orientation;
+  state.think = null;
+  closePromotion();
+  save();
+  render();
+  next();
+}
+
+export function openAnalysis(fen) {
+  openTree(new MoveTree(fen));
+}
+
+export function closeAnalysis() {
+  changed();
+  if (state.uci) state.uci.cancel();
+  state.mode = 'play';
+  state.analysis = null;
+  state.view = null;
+  state.think = null;
+  startTurn();
+  save();
+  render();
+  next();
+}
+
+// ---- the engine ----
+
+// Searches the node the board shows, unless it searches it already or the
+// game has ended there.
+function analyse() {
+  const a = state.analysis;
+  if (!a || !a.running || !state.uci) return;
+  const node = currentNode();
+  if (a.searched === node) return;
+  changed();
+  a.lines = [];
+  state.think = null;
+  if (a.tree.outcome(node)) {
+    // Nothing to search: the game has ended here (and nothing is searched
+    // until the board shows another position).
+    a.searched = node;
+    state.uci.cancel();
+    render();
+    return;
+  }
+  a.searched = node;
+  const gen = state.generation;
+  const count = state.lineCount;
+  let shown = 0;
+  render();
+  search(lineGame(a.tree, node), 'infinite', {
+    multipv: count,
+    onInfo: (info) => {
+      if (gen !== state.generation) return;
+      const lines = noteLine(a.lines, info, node.pos, count);
+      if (lines === a.lines) return;
+      a.lines = lines;
+      // A few redraws a second are enough for the eye, and leave a line's
+      // moves still long enough to be clicked.
+      const now = performance.now();
+      if (now - shown > 150) {
+        shown = now;
+        render('lines');
+      } else if (!a.redraw) {
+        a.redraw = setTimeout(() => {
+          a.redraw = null;
+          if (gen === state.generation) render('lines');
+        }, 160);
+      }
+    },
+  }).then(() => {
+    if (gen === state.generation && state.analysis === a) {
+      a.searched = null;
+      a.running = false;
+      render();
+    }
+  });
+}
+
+// A new search of the same node: another number of lines.
+function restart() {
+  const a = state.analysis;
+  if (!a) return;
+  a.searched = null;
+  analyse();
+}
+
+// ---- moves ----
+
+function move(uci) {
+  const a = state.analysis;
+  const node = a.tree.play(currentNode(), uci);
+  if (!node) return;
+  goToNode(node);
+  next();
+}
+
+// Plays a line's moves up to its index-th from the position it was found
+// for.
+function playLine(number, index) {
+  const a = state.analysis;
+  const line = a.lines[number - 1];
+  if (!line || !a.searched) return;
+  const node = a.tree.playLine(a.searched, line.pv.slice(0, index + 1));
+  goToNode(node);
+  next();
+}
+
+function takeback() {
+  const node = currentNode();
+  if (node.parent) goToNode(node.parent);
+  next();
+}
+
+function promoteLine() {
+  const a = state.analysis;
+  const node = currentNode();
+  if (!a.tree.promote(node)) return;
+  a.game = lineGame(a.tree, a.leaf);
+  save();
+  render();
+}
+
+// Deletes the move shown and all that follows it; the board goes back a move.
+function deleteLine() {
+  const a = state.analysis;
+  const node = currentNode();
+  const parent = a.tree.remove(node);
+  if (!parent) return;
+  a.leaf = a.tree.end(parent);
+  a.game = lineGame(a.tree, a.leaf);
+  goToNode(parent);
+  next();
+}
+
+// ---- a PGN, a link ----
+
+function showPgnError(text) {
+  const el = $('pgn-error');
+  el.textContent = text;
+  el.hidden = !text;
+}
+
+function openPgn(text) {
+  const read = readPgn(text);
+  if (read.error) {
+    showPgnError(`${read.error} The game on the board is kept.`);
+    return false;
+  }
+  showPgnError(read.games > 1 ? `The text holds ${read.games} games: the first is opened.` : '');
+  openTree(read.tree);
+  return true;
+}
+
+// The analysis that the address's # part holds, if any; the # part is then
+// taken off the address, so that a reload brings back the analysis as it
+// is by then (from storage), not as the link had it.
+function openFromLink() {
+  const link = readShareHash(location.hash);
+  if (!link) return false;
+  history.replaceState(null, '', location.pathname + location.search);
+  if (!link.tree) {
+    showPgnError(`${link.error} The game on the board is kept.`);
+    return false;
+  }
+  showPgnError(link.error || '');
+  openTree(link.tree, link.node, { orientation: link.orientation });
+  return true;
+}
+
+function shareLink() {
+  const a = state.analysis;
+  const hash = shareHash(a.tree, currentNode(), { orientation: state.orientation });
+  return location.href.replace(/#.*$/, '') + hash;
+}
+
+// ---- the page ----
+
+// The analysis and the player's choices across a reload (registered as the
+// module loads: storage's restore() runs before the page is put together).
+addStoredPart('analysis', {
+  save: () => {
+    const a = state.analysis;
+    return a && { tree: a.tree.toJSON(), leaf: a.tree.indices(a.leaf), at: a.tree.indices(currentNode()) };
+  },
+  restore: (data) => {
+    // An analysis that does not replay is dropped, and only it.
+    try {
+      let tree;
+      if (data && data.tree) tree = MoveTree.fromJSON(data.tree);
+      else if (data && data.game) tree = MoveTree.fromGame(Game.fromJSON(data.game)); // an older page's
+      else return;
+      const node = tree.at(data.at || []) || tree.end(tree.root);
+      let a = fresh(tree, tree.at(data.leaf || []) || node, false);
+      if (!tree.path(a.leaf).includes(node)) a = fresh(tree, node, false);
+      state.mode = 'analysis';
+      state.analysis = a;
+      state.view = node === a.leaf ? null : node.ply;
+    } catch {
+      state.mode = 'play';
+      state.analysis = null;
+    }
+  },
+});
+addStoredPart('analysisOptions', {
+  save: () => ({ lines: state.lineCount, arrows: state.arrows }),
+  restore: (data) => {
+    const k = Number(data && data.lines);
+    if (Number.isInteger(k) && k >= 1 && k <= MAX_LINES) state.lineCount = k;
+    state.arrows = !(data && data.arrows === false);
+  },
+});
+
 
 export function createAnalysis() {
+  for (let k = 1; k <= MAX_LINES; k++) {
+    $('line-count').append(new Option(k === 1 ? '1 line' : `${k} lines`, String(k)));
+  }
+  $('line-count').addEventListener('change', () => {
+    state.lineCount = Number($('line-count').value);
+    save();
+    restart();
+  });
+  $('arrows').addEventListener('change', () => {
+    state.arrows = $('arrows').checked;
+    save();
+    drawArrows();
+  });
+
   $('analyse-game').addEventListener('click', () => {
-    openAnalysis(fenOf(current().position(viewPly())));
+    if (state.mode === 'analysis') {
+      const a = state.analysis;
+      a.running = true;
+      analyse();
+      return;
+    }
+    // The game's moves are the analysis's main line, at the move looked at.
+    const tree = MoveTree.fromGame(state.game);
+    openTree(tree, [tree.root, ...tree.mainline()][viewPly()]);
   });
   $('fen-analyse').addEventListener('click', () => {
     const parsed = positionFromFen($('fen-input').value);
@@ -31,6 +338,19 @@ export function createAnalysis() {
   $('fen-input').addEventListener('keydown', (e) => {
     if (e.key === 'Enter') $('fen-analyse').click();
   });
+  $('pgn-open').addEventListener('click', () => {
+    if (openPgn($('pgn-input').value) && $('board-box').getBoundingClientRect().top < 0) {
+      $('board-side').scrollIntoView({ block: 'start' });
+    }
+  });
+  $('pgn-file').addEventListener('change', async () => {
+    const file = $('pgn-file').files[0];
+    if (!file) return;
+    const text = await file.text();
+    $('pgn-input').value = text;
+    openPgn(text);
+    $('pgn-file').value = '';
+  });
   $('analysis-go').addEventListener('click', () => {
     state.analysis.running = true;
     render();
@@ -43,100 +363,219 @@ export function createAnalysis() {
   });
   $('analysis-close').addEventListener('click', closeAnalysis);
   $('analysis-play').addEventListener('click', () => {
-    const pos = state.analysis.game.position(viewPly());
+    const pos = currentNode().pos;
     const fen = fenOf(pos);
     closeAnalysis();
     newGame(pos.turn, fen);
   });
+  $('line-promote').addEventListener('click', promoteLine);
+  $('line-delete').addEventListener('click', deleteLine);
+  $('share').addEventListener('click', async () => {
+    const link = shareLink();
+    const box = $('share-link');
+    box.value = link;
+    box.hidden = false;
+    box.select();
+    try {
+      await navigator.clipboard.writeText(link);
+    } catch {
+      // The link is there to copy by hand.
+    }
+  });
+  // The moves of a line: a press plays up to the move pressed (a press,
+  // not a click, so that a redraw between press and release loses nothing).
+  $('lines').addEventListener('pointerdown', (e) => {
+    const m = e.target.closest('[data-index]');
+    if (!m) return;
+    e.preventDefault();
+    playLine(Number(m.dataset.line), Number(m.dataset.index));
+  });
+  $('moves').addEventListener('click', (e) => {
+    const m = e.target.closest('[data-node]');
+    if (!m || state.mode !== 'analysis') return;
+    const node = state.analysis.tree.get(m.dataset.node);
+    if (node) {
+      goToNode(node);
+      next();
+    }
+  });
+  $('lines').addEventListener('keydown', (e) => {
+    const m = e.target.closest('[data-index]');
+    if (m && (e.key === 'Enter' || e.key === ' ')) {
+      e.preventDefault();
+      playLine(Number(m.dataset.line), Number(m.dataset.index));
+    }
+  });
+
   addMode('analysis', {
-    next: () => {
-      if (state.uci && state.analysis.running) analyse();
-    },
-    mover: () => state.analysis.game.turn,
+    next: analyse,
+    mover: () => currentNode().pos.turn,
+    // a move may be made from any position of the tree
+    anyPly: true,
     move,
     takeback,
-    canTakeBack: () => Boolean(state.analysis.game.ply),
+    canTakeBack: () => Boolean(currentNode().parent),
+    outcome: () => state.analysis.tree.outcome(currentNode()),
     status: () => (state.analysis.running
       ? 'Analysing: move the pieces for either side.'
       : 'Analysis stopped: move the pieces for either side.'),
+    arrows: () => (state.arrows && state.analysis.searched === currentNode() ? arrows(state.analysis.lines) : []),
+    renderMoves,
   });
   addView('analysis', renderAnalysis);
+  addView('lines', renderLines);
+  window.addEventListener('hashchange', () => {
+    if (openFromLink() && state.uci) next();
+  });
+  openFromLink();
 }
 
-async function analyse() {
-  const a = state.analysis;
-  const game = a.game;
-  if (game.outcome()) {
-    state.think = null;
-    a.running = false;
-    render();
-    return;
-  }
-  a.searching = true;
-  render();
-  const gen = state.generation;
-  const result = await search(game, 'infinite');
-  if (gen === state.generation && state.analysis === a) {
-    a.searching = false;
-    a.running = false;
-    render();
-  }
-  return result;
-}
-
-function move(uci) {
-  changed();
-  state.analysis.game.play(uci);
-  state.view = null;
-  save();
-  render();
-  next();
-}
-
-function takeback() {
-  const game = state.analysis.game;
-  if (!game.ply) return;
-  changed();
-  game.undo();
-  state.view = null;
-  closePromotion();
-  save();
-  render();
-  next();
-}
-
-export function openAnalysis(fen) {
-  changed();
-  if (state.uci) state.uci.cancel();
-  // The game's clock stands still while it is away.
-  if (state.mode === 'play') pauseClock();
-  state.mode = 'analysis';
-  state.analysis = { game: new Game(fen), running: true };
-  state.view = null;
-  state.think = null;
-  closePromotion();
-  save();
-  render();
-  next();
-}
-
-export function closeAnalysis() {
-  changed();
-  if (state.uci) state.uci.cancel();
-  state.mode = 'play';
-  state.analysis = null;
-  state.view = null;
-  state.think = null;
-  startTurn();
-  save();
-  render();
-  next();
-}
+// ---- drawing ----
 
 function renderAnalysis() {
   const on = state.mode === 'analysis';
   $('analysis-panel').hidden = !on;
+  $('evalbar').hidden = !on;
+  $('lines').hidden = !on;
+  $('think-pv').hidden = on;
+  $('game-tags').hidden = !on || !state.analysis.tree.headers.size;
   if (!on) return;
-  $('analysis-go').disabled = !state.uci || state.analysis.running;
-  $('analysis-stop').disabled = !state.uci || !state.analysis.running;
+  const a = state.analysis;
+  $('analysis-go').disabled = !state.uci || a.running;
+  $('analysis-stop').disabled = !state.uci || !a.running;
+  $('line-count').value = String(state.lineCount);
+  $('arrows').checked = state.arrows;
+  const node = currentNode();
+  $('line-promote').disabled = !a.tree.branch(node);
+  $('line-delete').disabled = !node.parent;
+  renderTags(a.tree);
+  // The board shows another position: the engine follows it.
+  if (a.running && state.uci && a.searched !== node) queueMicrotask(analyse);
+  renderLines();
 }
+
+function esc(text) {
+  return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
+}
+
+function renderTags(tree) {
+  const h = tree.headers;
+  if (!h.size) return;
+  const known = (k) => (h.has(k) && h.get(k) !== '?' && !/^\?+/.test(h.get(k)) ? h.get(k) : '');
+  const players = [known('White') || '?', known('Black') || '?'].join(' – ');
+  const where = [known('Event'), known('Site'), known('Date'), known('Round') && `round ${known('Round')}`].filter(Boolean).join(', ');
+  const result = known('Result') && known('Result') !== '*' ? ` ${known('Result')}` : '';
+  const rows = [...h].map(([k, v]) => `<tr><th>${esc(k)}</th><td>${esc(v)}</td></tr>`).join('');
+  $('game-tags').innerHTML = `<div class="players">${esc(players)}<b>${esc(result)}</b></div>`
+    + (where ? `<div class="quiet">${esc(where)}</div>` : '')
+    + `<details><summary>Tags</summary><table>${rows}</table></details>`;
+}
+
+// The evaluation bar, the engine's lines and the arrows.
+function renderLines() {
+  if (state.mode !== 'analysis') return;
+  const a = state.analysis;
+  const node = currentNode();
+  const lines = a.searched === node ? a.lines.filter(Boolean) : [];
+  const best = lines.find((l) => l.multipv === 1);
+  const outcome = a.tree.outcome(node);
+  const score = best && best.score;
+  let share = whiteShare(score);
+  if (outcome) share = outcome.winner ? Number(outcome.winner === 'white') : 0.5;
+  const bar = $('evalbar');
+  bar.dataset.share = share.toFixed(3);
+  bar.style.setProperty('--white', `${(share * 100).toFixed(1)}%`);
+  bar.classList.toggle('flipped', state.orientation === 'black');
+  const label = outcome ? outcome.result : (score ? barLabel(score) : '');
+  bar.querySelector('.label').textContent = label;
+  bar.title = outcome ? outcomeText(outcome) : (score ? `Evaluation ${scoreText(score)}` : 'No evaluation yet');
+  bar.setAttribute('aria-label', bar.title);
+  const parts = [];
+  for (const l of lines) {
+    const moves = l.moves.map((m, i) => `${m.number ? `<span class="num">${m.number}</span>` : ''}`
+      + `<span class="pv-move" tabindex="0" data-line="${l.multipv}" data-index="${i}">${esc(m.san)}</span>`).join(' ');
+    parts.push(`<div class="line" data-line="${l.multipv}"><b class="score">${esc(barLabel(l.score))}</b> ${moves}</div>`);
+  }
+  if (outcome) parts.push(`<div class="line">${esc(outcomeText(outcome))}</div>`);
+  $('lines').innerHTML = parts.join('');
+  drawArrows();
+}
+
+// The tree as lichess writes it: the main line in two columns, and under a
+// move the side lines that leave from before it, each a paragraph, with
+// their own side lines in brackets; comments after their moves.
+function renderMoves(box) {
+  const a = state.analysis;
+  const tree = a.tree;
+  const cur = currentNode();
+  const moveHtml = (n, number) => {
+    const cls = n === cur ? 'move current' : 'move';
+    const title = n.score ? ` title="${esc(scoreText(n.score))} at depth ${n.depth}"` : '';
+    const glyphs = n.nags.map((g) => NAGS[g] || '').join('');
+    return `${number ? `<span class="num">${number}</span>` : ''}<span class="${cls}" data-node="${n.id}"${title}>${esc(n.san)}${glyphs}</span>`;
+  };
+  const comments = (n) => n.comments.map((c) => `<span class="comment">${esc(c)}</span>`).join('');
+  const numberOf = (n, force) => {
+    const p = n.parent.pos;
+    if (p.turn === 'white') return `${p.fullmoves}.`;
+    return force ? `${p.fullmoves}...` : '';
+  };
+  // A side line from n on, as inline text; its side lines in brackets.
+  const inline = (n) => {
+    const out = [];
+    let force = true;
+    for (let m = n; m; m = m.children[0]) {
+      out.push(m.startingComments.map((c) => `<span class="comment">${esc(c)}</span>`).join(''));
+      out.push(moveHtml(m, numberOf(m, force)));
+      out.push(comments(m));
+      force = m.comments.length > 0;
+      const sides = m.parent.children.slice(1);
+      if (m === m.parent.children[0] && sides.length && m !== n) {
+        for (const s of sides) out.push(`<span class="paren">(</span>${inline(s)}<span class="paren">)</span>`);
+        force = true;
+      }
+    }
+    return out.join(' ');
+  };
+  const parts = [];
+  if (tree.comments.length) parts.push(`<div class="comments">${tree.comments.map((c) => `<span class="comment">${esc(c)}</span>`).join(' ')}</div>`);
+  let n = tree.root;
+  let renumber = false;
+  while (n.children.length) {
+    const [main, ...sides] = n.children;
+    const p = n.pos;
+    const white = p.turn === 'white';
+    if (white || n === tree.root || renumber) {
+      parts.push(`<span class="num">${p.fullmoves}.${white ? '' : '..'}</span>`);
+      if (!white) parts.push('<span class="gap">…</span>');
+    }
+    renumber = false;
+    parts.push(moveHtml(main, ''));
+    const after = [];
+    if (main.comments.length || main.startingComments.length) {
+      after.push(`<div class="comments">${main.startingComments.concat(main.comments).map((c) => `<span class="comment">${esc(c)}</span>`).join(' ')}</div>`);
+    }
+    for (const s of sides) after.push(`<div class="variation">${inline(s)}</div>`);
+    if (after.length) {
+      // The row is cut: an empty cell for black's move, the side lines, and
+      // black's move numbered again after them.
+      if (white && main.children.length) parts.push('<span class="gap">…</span>');
+      parts.push(...after);
+      renumber = white && main.children.length > 0;
+    }
+    n = main;
+  }
+  const outcome = tree.outcome(n);
+  if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
+  else if (tree.headers.has('Result') && tree.headers.get('Result') !== '*') parts.push(`<span class="result">${esc(tree.headers.get('Result'))}</span>`);
+  box.innerHTML = parts.join('');
+  const el = box.querySelector('.current');
+  // The move list scrolls to show the move, never the page.
+  if (el) {
+    const r = el.getBoundingClientRect();
+    const b = box.getBoundingClientRect();
+    if (r.top < b.top || r.bottom > b.bottom) box.scrollTop += r.top - b.top - b.height / 2;
+  }
+}
+
+const NAGS = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };

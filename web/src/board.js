@@ -53,7 +53,7 @@ export function closePromotion() {
 }
 
 function onBoardMove(orig, dest) {
-  const pos = current().position();
+  const pos = current().position(viewPly());
   const piece = pos.board.get(parseSquare(orig));
   const last = pos.turn === 'white' ? '8' : '1';
   if (piece && piece.role === 'pawn' && dest[1] === last) {
@@ -92,7 +92,7 @@ function promote(role) {
 }
 
 function boardMove(uci) {
-  if (!legalMove(current().position(), uci)) {
+  if (!legalMove(current().position(viewPly()), uci)) {
     renderBoard();
     return;
   }
@@ -103,8 +103,9 @@ function renderBoard() {
   const game = current();
   const ply = viewPly();
   const pos = game.position(ply);
-  // Moves are made in the position now only, for the side the mode says.
-  const color = ply === game.ply ? mode().mover() : undefined;
+  // Moves are made in the position now only (in any position when the mode
+  // says anyPly), for the side the mode says.
+  const color = ply === game.ply || mode().anyPly ? mode().mover() : undefined;
   cg.set({
     fen: fenOf(pos),
     turnColor: pos.turn,
@@ -118,4 +119,12 @@ function renderBoard() {
     },
   });
   $('board').dataset.ply = String(ply);
+  drawArrows();
+}
+
+// The mode's arrows (the engine's best moves) drawn on the board.
+export function drawArrows() {
+  const shapes = mode().arrows ? mode().arrows() : [];
+  cg.setAutoShapes(shapes);
+  $('board').dataset.arrows = shapes.map((s) => s.orig + s.dest).join(' ');
 }

@@ -46,19 +46,33 @@ export async function startUci() {
   document.body.dataset.engine = 'ready';
 }
 
+// The engine's MultiPV as last set (1, its default, until the page sets it).
+let multipvSet = 1;
+
 // Searches the game's position now with the words of a go command, its
 // info lines shown as state.think while the game is unchanged (the same
 // generation). Resolves to { bestmove, cancelled, stale, last } where last
 // is the score and depth of the last whole iteration, for the move's record.
-export async function search(game, words) {
+// options: multipv, the lines to search (1, a game's, unless said);
+// onInfo(info), every info line of the search as parseInfo reads it.
+export async function search(game, words, { multipv = 1, onInfo } = {}) {
   const gen = state.generation;
   const pos = game.position();
   state.think = null;
   render('think');
   let last = null;
+  if (multipv !== multipvSet) {
+    // Between searches: after the one that runs has ended, before this one.
+    multipvSet = multipv;
+    state.uci.queue(async () => {
+      await state.uci.stopSearch();
+      state.uci.send(`setoption name MultiPV value ${multipv}`);
+    });
+  }
   const result = await state.uci.go(game.startFen, game.moves.map((m) => m.uci), words, (info) => {
     if (gen !== state.generation) return;
     last = noteInfo(pos, info, last);
+    if (onInfo) onInfo(info);
   });
   return { ...result, stale: gen !== state.generation, last };
 }

@@ -8,7 +8,7 @@
 //   engine.js    the engine conversation   board.js    the board, promotion
 //   play.js      a game (mode 'play')      analysis.js an analysis (mode 'analysis')
 //   movelist.js  moves, navigation, graph  panels.js   status, clocks, think
-//   pgn.js       the PGN panel
+//   pgn.js       the PGN panel             keyboard.js moves typed on the board
 import { engineSupport } from '../engine/client.mjs';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board.js';
@@ -16,6 +16,7 @@ import { startTurn } from './clock.js';
 import { showNotice, startUci } from './engine.js';
 import { createMoveList } from './movelist.js';
 import { createPanels } from './panels.js';
+import { createKeyboard } from './keyboard.js';
 import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
 import { $, next, render } from './state.js';
@@ -29,6 +30,7 @@ function main() {
   createMoveList();
   createPanels();
   createPgn();
+  createKeyboard();
   render();
   const missing = engineSupport();
   if (missing) {

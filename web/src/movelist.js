@@ -2,7 +2,7 @@
 // The game's moves: the move list in SAN, the buttons and keys that go
 // through it, and the graph of the engine's score over the game.
 import { scoreScale, scoreShort } from './game.js';
-import { $, addView, current, render, state, viewPly } from './state.js';
+import { $, addView, current, mode, render, state, viewPly } from './state.js';
 
 // Shows the position after ply (the position now is shown live).
 export function goTo(ply) {
@@ -39,6 +39,11 @@ export function createMoveList() {
 function renderMoves() {
   const game = current();
   const box = $('moves');
+  // A mode with moves of its own to show (an analysis's tree) draws them.
+  if (mode().renderMoves) {
+    mode().renderMoves(box);
+    return;
+  }
   const ply = viewPly();
   const parts = [];
   game.moves.forEach((m, i) => {

@@ -17,8 +17,9 @@ function renderStatus() {
   const game = current();
   const el = $('status');
   let text;
-  const outcome = game.outcome();
-  if (state.view !== null) text = `Looking at move ${Math.ceil(state.view / 2)}: press » to go back to the position now.`;
+  // A mode that shows any position of its own says how the game stands there.
+  const outcome = mode().outcome ? mode().outcome() : game.outcome();
+  if (state.view !== null && !mode().outcome) text = `Looking at move ${Math.ceil(state.view / 2)}: press » to go back to the position now.`;
   else if (outcome) text = outcomeText(outcome);
   else if (!state.uci) text = 'Starting the engine…';
   else text = mode().status();

@@ -13,8 +13,11 @@ export function pgnText() {
   const date = `${d.getFullYear()}.${String(d.getMonth() + 1).padStart(2, '0')}.${String(d.getDate()).padStart(2, '0')}`;
   const headers = { Date: date };
   if (state.mode === 'analysis') {
-    headers.Event = 'Analysis';
-    return state.analysis.game.pgn(headers);
+    // An opened game keeps its own tags; the side lines go with it.
+    const tree = state.analysis.tree;
+    if (!tree.headers.has('Event')) headers.Event = 'Analysis';
+    if (tree.headers.has('Date')) delete headers.Date;
+    return tree.pgn(headers);
   }
   headers.White = state.human === 'white' ? 'You' : engine;
   headers.Black = state.human === 'black' ? 'You' : engine;

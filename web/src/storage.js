@@ -29,7 +29,6 @@ export function save() {
       clock,
       orientation: state.orientation,
       coordinates: state.coordinates,
-      analysis: state.analysis && { game: state.analysis.game.toJSON() },
     };
     for (const [name, part] of Object.entries(parts)) data[name] = part.save();
     localStorage.setItem(STORAGE_KEY, JSON.stringify(data));
@@ -56,10 +55,6 @@ export function restore() {
     };
     state.orientation = data.orientation === 'black' ? 'black' : 'white';
     state.coordinates = data.coordinates !== false;
-    if (data.analysis) {
-      state.mode = 'analysis';
-      state.analysis = { game: Game.fromJSON(data.analysis.game), running: false };
-    }
     for (const [name, part] of Object.entries(parts)) if (name in data) part.restore(data[name]);
   } catch {
     state.game = new Game();
