@@ -9,6 +9,7 @@
 //   play.js      a game (mode 'play')      analysis.js an analysis (mode 'analysis')
 //   movelist.js  moves, navigation, graph  panels.js   status, clocks, think
 //   pgn.js       the PGN panel             keyboard.js moves typed on the board
+//   review/      the game review (mode 'review'): page.js on the page
 import { engineSupport } from '../engine/client.mjs';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board.js';
@@ -21,6 +22,7 @@ import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
 import { $, next, render } from './state.js';
 import { restore } from './storage.js';
+import { createReview } from './review/page.js';
 
 function main() {
   restore();
@@ -31,6 +33,7 @@ function main() {
   createPanels();
   createPgn();
   createKeyboard();
+  createReview();
   render();
   const missing = engineSupport();
   if (missing) {

@@ -21,7 +21,7 @@ import { Game, uciOf } from '../src/game.js';
 import { Uci } from '../src/uci.js';
 import { reviewInput } from '../src/review/judge.js';
 import { Review } from '../src/review/driver.js';
-import { engineAnalyse } from '../src/review/engine.js';
+import { engineAnalyse, uciGo } from '../src/review/engine.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..');
@@ -75,7 +75,7 @@ function gameOf(pgn) {
 async function review(pgn) {
   const game = gameOf(pgn);
   const { uci } = await startEngine();
-  const r = new Review(reviewInput(game), { analyse: engineAnalyse(uci), stopAnalysis: () => uci.stop() });
+  const r = new Review(reviewInput(game), { analyse: engineAnalyse(uciGo(uci)), stopAnalysis: () => uci.stop() });
   assert.equal(await r.run(), true);
   return r.judgements();
 }
