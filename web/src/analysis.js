@@ -535,7 +535,7 @@ function renderMoves(box) {
         force = true;
       }
     }
-    return out.join(' ');
+    return out.filter(Boolean).join(' ');
   };
   const parts = [];
   if (tree.comments.length) parts.push(`<div class="comments">${tree.comments.map((c) => `<span class="comment">${esc(c)}</span>`).join(' ')}</div>`);
@@ -546,7 +546,7 @@ function renderMoves(box) {
     const p = n.pos;
     const white = p.turn === 'white';
     if (white || n === tree.root || renumber) {
-      parts.push(`<span class="num">${p.fullmoves}.${white ? '' : '..'}</span>`);
+      parts.push(`<span class="num">${p.fullmoves}.</span>`);
       if (!white) parts.push('<span class="gap">…</span>');
     }
     renumber = false;
