@@ -123,6 +123,7 @@ function stopReview() {
   if (!r) return;
   r.running = false;
   r.review.stop();
+  save();
   render();
 }
 
@@ -203,6 +204,8 @@ addStoredPart('review', {
       if (data.active) {
         state.mode = 'review';
         state.view = null;
+        // A review that ran goes on once the engine has started.
+        state.review.running = Boolean(data.running) && !state.review.review.done;
       }
     } catch {
       state.review = null;

@@ -3,7 +3,7 @@
 // page's budget: each known blunder marked ?? with its refutation named,
 // and the moves of a long forced line left unmarked.
 //
-//     node web/tests/review-engine.test.mjs [--engine 'node dist/web/pelimora.mjs']
+//     node web/tests/review.engine.test.mjs [--engine 'node dist/web/pelimora.mjs']
 //
 // The engine is a UCI command line: by default the page's own module under
 // Node (dist/web/pelimora.mjs, else web/engine/pelimora.mjs with
@@ -37,7 +37,7 @@ function engineCommand() {
 }
 
 const command = engineCommand();
-if (!command) {
+if (!command || command.some((word) => path.isAbsolute(word) && !fs.existsSync(word))) {
   console.log('the engine has not been built (make web): skipped');
   process.exit(77);
 }

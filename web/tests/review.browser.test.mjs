@@ -6,7 +6,7 @@
 // with the review); a game played on the board reviewed, stopped, resumed
 // and kept across reloads.
 //
-//     node web/tests/review-browser.test.mjs [--root dist/web] [--out build/web-test]
+//     node web/tests/review.browser.test.mjs [--root dist/web] [--out build/web-test]
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -180,7 +180,7 @@ function arrowSan(uci) {
 }
 
 describe('the review of a game played', () => {
-  test('stopped, kept across a reload, resumed, and kept when done', { timeout: 300000 }, async () => {
+  test('going on across a reload, stopped, kept stopped across a reload, resumed, and kept when done', { timeout: 300000 }, async () => {
     const page = await openPage();
     await page.selectOption('#level', 't0.1');
     await page.click('.new-game[data-color=white]');
@@ -194,8 +194,15 @@ describe('the review of a game played', () => {
     assert.equal(played.length, 8);
     await page.click('#review-start');
     await page.waitForSelector('body[data-mode=review]');
-    await page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.unreviewed)').length >= 2,
+    await page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.unreviewed)').length >= 1,
       null, { timeout: 60000 });
+    // A reload during the review: it goes on by itself from where it was.
+    const before = await reviewed(page);
+    await reload(page);
+    await page.waitForSelector('body[data-mode=review]');
+    assert.ok(await reviewed(page) >= before);
+    await page.waitForFunction((n) => document.querySelectorAll('#moves .move:not(.unreviewed)').length > n,
+      before, { timeout: 60000 });
     await page.click('#review-stop');
     await page.waitForSelector('#review-resume:not([disabled])');
     assert.match(await page.textContent('#review-count'), /stopped/);
