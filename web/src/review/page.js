@@ -91,7 +91,8 @@ function startReview() {
   if (state.mode === 'play') pauseClock();
   state.review = r;
   state.mode = 'review';
-  state.view = null;
+  // From the start, for the step to the first mistake.
+  state.view = 0;
   state.think = null;
   r.running = !r.review.done;
   closePromotion();
