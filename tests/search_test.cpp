@@ -69,6 +69,7 @@ protected:
         node_limit = 0;
         move_time = -1;
         depth_limit = 0;
+        multi_pv = 1;
         stop_flag = 0;
         stop_requested = 0;
         quit_requested = 0;
@@ -683,7 +684,6 @@ TEST_F(RootLinesTest, DriverAnswersFromTheLastFinishedIteration) {
     multi_pv = 3;
     node_limit = 200000;
     RunIterations(pos);
-    multi_pv = 1;
     EXPECT_EQ(stop_flag, 1);
     ASSERT_EQ(root_line_count, 3);
     // The same lines come from searching the finished depths again.

@@ -93,7 +93,8 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     PickerInit(picker, hash_move);
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
     for (Move m; (m = PickNext(pos, picker, ply)) != 0;) {
-        // At the root, the moves of the lines found before this one
+        // At the root, the moves of the lines found before this one are
+        // passed over.
         if (ply == 0 && root_excluded_count > 0 && IsExcludedAtRoot(m))
             continue;
         MakeMove(pos, m, undo);

@@ -23,12 +23,22 @@ static void SetHashSize(int size_mb) {
                (long long)got * (long long)sizeof(HashEntry));
 }
 
+// Digits and nothing else, after an optional plus sign.
+static bool IsWholeNumber(const char* text) {
+    if (*text == '+')
+        text++;
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; text++)
+        if (*text < '0' || *text > '9')
+            return false;
+    return true;
+}
+
 // A whole number from 1 to MAX_ROOT_LINES, or the old count stays.
 static void SetMultiPv(const char* value) {
-    const char* digits = value[0] == '+' ? value + 1 : value;
-    bool number = digits[0] != '\0' && strspn(digits, "0123456789") == strlen(digits);
     int64_t lines = ParseNumber(value);
-    if (number && lines >= 1 && lines <= MAX_ROOT_LINES)
+    if (IsWholeNumber(value) && lines >= 1 && lines <= MAX_ROOT_LINES)
         multi_pv = (int)lines;
     else
         printf("info string MultiPV is a number of lines from 1 to %d; it stays %d\n",

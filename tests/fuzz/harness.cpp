@@ -193,18 +193,27 @@ static void CheckLine(const Position& p, const std::vector<std::string>& words, 
 
 // The lines a search wrote: info lines with legal lines of play, isready
 // answers, then exactly one bestmove, legal, the first move of the last
-// reported line (its second move the ponder move).
+// reported line (its second move the ponder move). With several lines a
+// depth's lines are ranked 1, 2, ... and the bestmove is the first's.
 static void CheckSearchOutput(Position& p, const std::vector<std::string>& lines, const char* go) {
     std::string context = std::string("go line: ") + go;
     std::vector<std::string> last_pv;
-    int bestmoves = 0;
+    int bestmoves = 0, rank = 0;
     for (size_t i = 0; i < lines.size(); i++) {
         const std::string& line = lines[i];
         std::vector<std::string> w = Words(line);
         if (line == "readyok")
             continue;
         if (StartsWith(line, "info depth ")) {
-            // info depth D time T nodes N nps S score cp C pv ...
+            // info depth D [multipv I] time T nodes N nps S score cp C pv ...
+            int this_rank = 1;
+            if (w.size() > 4 && w[3] == "multipv") {
+                this_rank = atoi(w[4].c_str());
+                if (this_rank != 1 && this_rank != rank + 1)
+                    Fail("lines of a depth out of rank", line + "\n" + context);
+                w.erase(w.begin() + 3, w.begin() + 5);
+            }
+            rank = this_rank;
             if (w.size() < 13 || w[3] != "time" || w[5] != "nodes" || w[7] != "nps"
                 || w[9] != "score" || w[10] != "cp" || w[12] != "pv")
                 Fail("info line of the wrong form", line + "\n" + context);
@@ -212,7 +221,8 @@ static void CheckSearchOutput(Position& p, const std::vector<std::string>& lines
             if (score > MATE_SCORE || score < -MATE_SCORE)
                 Fail("score beyond the mate scores", line);
             CheckLine(p, w, 13, line + "\n" + context);
-            last_pv.assign(w.begin() + 13, w.end());
+            if (rank == 1)
+                last_pv.assign(w.begin() + 13, w.end());
             continue;
         }
         if (StartsWith(line, "bestmove ")) {
@@ -319,6 +329,7 @@ static void ResetEngine() {
         HashClear();
     }
     quit_requested = 0;
+    multi_pv = 1;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
