@@ -334,6 +334,9 @@ function renderPanel() {
   $('review-panel').hidden = !on;
   $('review-start').hidden = on;
   $('review-start').disabled = !state.uci || !gameToReviewLength();
+  // "Analyse this position" takes the game played: not the game of a review
+  // of an analysis.
+  $('analyse-game').hidden = on && state.review.from === 'analysis';
   if (!on) return;
   const r = state.review;
   const rv = r.review;
