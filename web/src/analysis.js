@@ -31,6 +31,7 @@ import { MAX_LINES, arrows, noteLine } from './lines.js';
 import { readPgn } from './pgnimport.js';
 import { readShareHash, shareHash } from './share.js';
 import { barLabel, whiteShare } from './evalbar.js';
+import { esc, tagsHtml, treeHtml } from './treeview.js';
 
 state.lineCount = 3;
 state.arrows = true;
@@ -448,27 +449,10 @@ function renderAnalysis() {
   const node = currentNode();
   $('line-promote').disabled = !a.tree.branch(node);
   $('line-delete').disabled = !node.parent;
-  renderTags(a.tree);
+  if (a.tree.headers.size) $('game-tags').innerHTML = tagsHtml(a.tree.headers);
   // The board shows another position: the engine follows it.
   if (a.running && state.uci && a.searched !== node) queueMicrotask(analyse);
   renderLines();
-}
-
-function esc(text) {
-  return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
-}
-
-function renderTags(tree) {
-  const h = tree.headers;
-  if (!h.size) return;
-  const known = (k) => (h.has(k) && h.get(k) !== '?' && !/^\?+/.test(h.get(k)) ? h.get(k) : '');
-  const players = [known('White') || '?', known('Black') || '?'].join(' – ');
-  const where = [known('Event'), known('Site'), known('Date'), known('Round') && `round ${known('Round')}`].filter(Boolean).join(', ');
-  const result = known('Result') && known('Result') !== '*' ? ` ${known('Result')}` : '';
-  const rows = [...h].map(([k, v]) => `<tr><th>${esc(k)}</th><td>${esc(v)}</td></tr>`).join('');
-  $('game-tags').innerHTML = `<div class="players">${esc(players)}<b>${esc(result)}</b></div>`
-    + (where ? `<div class="quiet">${esc(where)}</div>` : '')
-    + `<details><summary>Tags</summary><table>${rows}</table></details>`;
 }
 
 // The evaluation bar, the engine's lines and the arrows.
@@ -501,81 +485,14 @@ function renderLines() {
   drawArrows();
 }
 
-// The tree as lichess writes it: the main line in two columns, and under a
-// move the side lines that leave from before it, each a paragraph, with
-// their own side lines in brackets; comments after their moves.
+// The tree in the move list; the list scrolls to show the move shown,
+// never the page.
 function renderMoves(box) {
-  const a = state.analysis;
-  const tree = a.tree;
-  const cur = currentNode();
-  const moveHtml = (n, number) => {
-    const cls = n === cur ? 'move current' : 'move';
-    const title = n.score ? ` title="${esc(scoreText(n.score))} at depth ${n.depth}"` : '';
-    const glyphs = n.nags.map((g) => NAGS[g] || '').join('');
-    return `${number ? `<span class="num">${number}</span>` : ''}<span class="${cls}" data-node="${n.id}"${title}>${esc(n.san)}${glyphs}</span>`;
-  };
-  const comments = (n) => n.comments.map((c) => `<span class="comment">${esc(c)}</span>`).join('');
-  const numberOf = (n, force) => {
-    const p = n.parent.pos;
-    if (p.turn === 'white') return `${p.fullmoves}.`;
-    return force ? `${p.fullmoves}...` : '';
-  };
-  // A side line from n on, as inline text; its side lines in brackets.
-  const inline = (n) => {
-    const out = [];
-    let force = true;
-    for (let m = n; m; m = m.children[0]) {
-      out.push(m.startingComments.map((c) => `<span class="comment">${esc(c)}</span>`).join(''));
-      out.push(moveHtml(m, numberOf(m, force)));
-      out.push(comments(m));
-      force = m.comments.length > 0;
-      const sides = m.parent.children.slice(1);
-      if (m === m.parent.children[0] && sides.length && m !== n) {
-        for (const s of sides) out.push(`<span class="paren">(</span>${inline(s)}<span class="paren">)</span>`);
-        force = true;
-      }
-    }
-    return out.filter(Boolean).join(' ');
-  };
-  const parts = [];
-  if (tree.comments.length) parts.push(`<div class="comments">${tree.comments.map((c) => `<span class="comment">${esc(c)}</span>`).join(' ')}</div>`);
-  let n = tree.root;
-  let renumber = false;
-  while (n.children.length) {
-    const [main, ...sides] = n.children;
-    const p = n.pos;
-    const white = p.turn === 'white';
-    if (white || n === tree.root || renumber) {
-      parts.push(`<span class="num">${p.fullmoves}.</span>`);
-      if (!white) parts.push('<span class="gap">…</span>');
-    }
-    renumber = false;
-    parts.push(moveHtml(main, ''));
-    const after = [];
-    if (main.comments.length || main.startingComments.length) {
-      after.push(`<div class="comments">${main.startingComments.concat(main.comments).map((c) => `<span class="comment">${esc(c)}</span>`).join(' ')}</div>`);
-    }
-    for (const s of sides) after.push(`<div class="variation">${inline(s)}</div>`);
-    if (after.length) {
-      // The row is cut: an empty cell for black's move, the side lines, and
-      // black's move numbered again after them.
-      if (white && main.children.length) parts.push('<span class="gap">…</span>');
-      parts.push(...after);
-      renumber = white && main.children.length > 0;
-    }
-    n = main;
-  }
-  const outcome = tree.outcome(n);
-  if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
-  else if (tree.headers.has('Result') && tree.headers.get('Result') !== '*') parts.push(`<span class="result">${esc(tree.headers.get('Result'))}</span>`);
-  box.innerHTML = parts.join('');
+  box.innerHTML = treeHtml(state.analysis.tree, currentNode());
   const el = box.querySelector('.current');
-  // The move list scrolls to show the move, never the page.
   if (el) {
     const r = el.getBoundingClientRect();
     const b = box.getBoundingClientRect();
     if (r.top < b.top || r.bottom > b.bottom) box.scrollTop += r.top - b.top - b.height / 2;
   }
 }
-
-const NAGS = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };

@@ -15,6 +15,7 @@ import { readShareHash, shareHash } from '../src/share.js';
 import { barLabel, whiteShare } from '../src/evalbar.js';
 import { arrows, lineMoves, noteLine } from '../src/lines.js';
 import { parseInfo } from '../src/uci.js';
+import { tagsHtml, treeHtml } from '../src/treeview.js';
 
 const pos = (fen) => positionFromFen(fen).pos;
 const sans = (nodes) => nodes.map((n) => n.san);
@@ -371,5 +372,37 @@ describe('the engine\'s lines', () => {
     assert.deepEqual([shapes[1].orig, shapes[1].dest, shapes[1].brush], ['e1', 'g1', 'paleGrey']);
     assert.deepEqual(arrows([null, { pv: ['d2d4'] }]).map((s) => s.orig), ['d2']);
     assert.deepEqual(arrows([]), []);
+  });
+});
+
+describe('the move list of a tree', () => {
+  // The HTML as text: side lines in {V ...}, comments in {C ...}, the move
+  // shown in *...*.
+  const text = (html) => html
+    .replace(/<div class="variation">/g, ' {V ').replace(/<div class="comments">/g, ' {C ')
+    .replace(/<\/div>/g, ' }').replace(/<span class="move current"[^>]*>([^<]*)<\/span>/g, '*$1*')
+    .replace(/<[^>]+>/g, ' ').replace(/\s+/g, ' ').trim();
+
+  test('side lines under the move they stand for, the row cut and black\'s move numbered again', () => {
+    const { tree } = readPgn('{ start } 1. e4 e5 2. Nf3 { the usual } (2. f4 exf4 (2... d5 3. exd5) 3. Nf3) (2. Bc4) 2... Nc6 $1 3. Bb5 (3. Bc4 Bc5) a6 1-0');
+    const d5 = tree.at([0, 0, 1, 1]);
+    assert.equal(text(treeHtml(tree, d5)),
+      '{C start } 1. e4 e5 2. Nf3 … {C the usual } {V 2. f4 exf4 ( 2... *d5* 3. exd5 ) 3. Nf3 } {V 2. Bc4 } '
+      + '2. … Nc6! 3. Bb5 … {V 3. Bc4 Bc5 } 3. … a6 1-0');
+    // black first, and a comment inside a side line
+    const black = readPgn('[FEN "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"]\n\n1... Kd7 (1... Ke7 { back } 2. e4 Kd6) 2. e4 *').tree;
+    assert.equal(text(treeHtml(black, black.root)), '1. … Kd7 {V 1... Ke7 back 2. e4 Kd6 } 2. e4');
+    // a mate at the main line's end is its result
+    const mate = readPgn('1. f3 e5 2. g4 Qh4# *').tree;
+    assert.match(text(treeHtml(mate, mate.root)), /Qh4# 0-1$/);
+  });
+
+  test('names and tags escaped', () => {
+    const html = tagsHtml(new Map([['White', 'A <b>'], ['Black', '?'], ['Event', 'Open'], ['Date', '2024.??.??'], ['Round', '?'], ['Result', '1/2-1/2']]));
+    assert.match(html, /A &lt;b&gt; – \? <b>1\/2-1\/2<\/b>/);
+    assert.match(html, /<div class="quiet">Open, 2024\.\?\?\.\?\?<\/div>/);
+    const tree = new MoveTree();
+    tree.play(tree.root, 'e2e4').comments.push('<script>');
+    assert.match(treeHtml(tree, tree.root), /&lt;script&gt;/);
   });
 });
