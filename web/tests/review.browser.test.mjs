@@ -57,8 +57,11 @@ after(async () => {
   if (server) server.server.close();
 });
 
-async function openPage() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+const DESKTOP = { viewport: { width: 1280, height: 800 } };
+const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
+async function openPage(options = DESKTOP) {
+  const context = await browser.newContext({ ...options, acceptDownloads: true });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
@@ -248,6 +251,28 @@ describe('the review of a game played', () => {
     await page.waitForSelector('body[data-mode=review]');
     assert.deepEqual(await moveList(page), marks);
     assert.match(await page.textContent('#review-count'), /^All 8 moves/);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+describe('the review on a phone', () => {
+  test('a hung queen: the panel within the screen, the step to the blunder, its arrows', { timeout: 120000 }, async () => {
+    const page = await openPage(PHONE);
+    await page.fill('#pgn-input', '1. e4 e5 2. Nf3 Qh4 3. Nxh4 *');
+    await page.tap('#pgn-open');
+    await page.waitForSelector('body[data-mode=analysis]');
+    await page.tap('#review-start');
+    await page.waitForFunction(() => /^All 5 moves/.test(document.querySelector('#review-count').textContent),
+      null, { timeout: 60000 });
+    await page.tap('#review-next');
+    await page.waitForSelector('#board[data-ply="4"]');
+    assert.equal((await moveList(page))[3], 'Qh4??');
+    assert.match(await page.textContent('#review-move'), /The answer to Qh4: 3\. Nxh4/);
+    assert.equal((await page.getAttribute('#board', 'data-arrows')).split(' ')[0], 'd8h4');
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(width <= 390, `the page is ${width} px wide`);
+    await page.screenshot({ path: path.join(out, 'review-phone.png'), fullPage: true });
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
