@@ -69,7 +69,8 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe
+dist: $(DIST_BUILDS:%=build-dist/%/CMakeCache.txt) build-dist/relay.exe \
+	build-dist/wincrt_input.exe
 	for b in $(DIST_BUILDS); do cmake --build build-dist/$$b -j $(JOBS) || exit 1; done
 	mkdir -p dist
 	$(call publish,build-dist/linux-x64/pelimora,dist/pelimora-linux-x64)
@@ -127,24 +128,44 @@ build-dist/relay.exe: tests/dist/relay.c
 	mkdir -p build-dist
 	x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -o $@ $<
 
-# Games on a low clock (1 s + 0.1 s a move) against stockfish, refereed
-# and clocked from go to bestmove, with build/pelimora and with both Windows
-# programs under wine: LOWCLOCK_GAMES each, none may be lost on time. Takes
-# ten minutes or so; not part of make test. The position and the go
-# are sent back to back, and some games read position lines of 150 moves
-# and more.
+# Test program of the Windows programs' input rules, which starts them as a
+# GUI does (tests/dist/wincrt_input_test.py); not shipped.
+build-dist/wincrt_input.exe: tests/dist/wincrt_input.c
+	mkdir -p build-dist
+	x86_64-w64-mingw32-gcc -O2 -Wall -Wextra -o $@ $<
+
+# Games on a low clock against stockfish, refereed and clocked from go to
+# bestmove, with build/pelimora and with both Windows programs under wine:
+# LOWCLOCK_GAMES each at every time control of LOWCLOCK_TCS (seconds plus
+# seconds a move), none may be lost on time. 1 s + 0.1 s brings the clock
+# down to a few increments after twenty moves or so; at 2 s + 20 ms and
+# 1 s + 10 ms the increment is hardly more than what a reply costs beyond
+# its budget under wine. Takes half an hour or so; not part of make test.
+# The position and the go are sent back to back, and some games read
+# position lines of 150 moves and more. The closing note gives the least
+# time left after a reply over all the runs (the aim: never under 20 ms).
 LOWCLOCK_GAMES ?= 40
-LOWCLOCK = python3 tests/uci/lowclock_games.py --games $(LOWCLOCK_GAMES)
+LOWCLOCK_TCS ?= 1+0.1 2+0.02 1+0.01
+LOWCLOCK_RECORD = $(BUILD)/lowclock-least.txt
+LOWCLOCK = python3 tests/uci/lowclock_games.py --games $(LOWCLOCK_GAMES) \
+	--record $(LOWCLOCK_RECORD)
 
 .PHONY: games-lowclock
 
 games-lowclock: all dist
+	rm -f $(LOWCLOCK_RECORD); \
 	status=0; \
-	$(LOWCLOCK) --jobs 4 --engine $(BUILD)/pelimora || status=1; \
-	for p in win32 win64; do \
-	  $(LOWCLOCK) --jobs 2 \
-	    --engine tests/dist/run-win.sh dist/pelimora-$$p.exe || status=1; \
+	for tc in $(LOWCLOCK_TCS); do \
+	  $(LOWCLOCK) --tc $$tc --jobs 4 --engine $(BUILD)/pelimora || status=1; \
+	  for p in win32 win64; do \
+	    $(LOWCLOCK) --tc $$tc --jobs 2 \
+	      --engine tests/dist/run-win.sh dist/pelimora-$$p.exe || status=1; \
+	  done; \
 	done; \
+	sort -n $(LOWCLOCK_RECORD) | awk 'NR == 1 { \
+	  least = $$1; $$1 = ""; \
+	  printf "least time left after a reply over all runs: %.1f ms,%s%s\n", least, $$0, \
+	    least < 20 ? " (under 20 ms)" : "" }'; \
 	exit $$status
 
 clean:

@@ -68,6 +68,9 @@ CATALOGUE = [
     "position startpos moves e2e4 e7e5 e1e3",
     "position startpos moves e2e4 e2",
     "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1",
+    # Lines longer than the 16383 characters of a command line
+    "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 1000,
+    "x" * 20000,
 ] + ["position fen " + fen for fen in [
     "rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

@@ -168,7 +168,10 @@ TEST(ComputeBudget, Examples) {
         { 60000, 0, 10, 5700 },
         { 60000, 0, 1, 57000 },
         { 300000, 2000, 40, 9075 },
-        { 1000, 5000, 0, 950 },
+        // 95 % of the clock would be 950; the increment is more than four
+        // times what is above the reserve, so the budget is a quarter of
+        // that (see the low clocks below).
+        { 1000, 5000, 0, 237 },
         { 10, 0, 0, 0 },
         { 30000, 0, 0, 950 },
         { 0, 0, 0, 0 },
@@ -181,15 +184,28 @@ TEST(ComputeBudget, Examples) {
         { 100, 0, 0, 3 },
         { 400, 0, 0, 12 },
         { 1000, 0, 0, 31 },
-        // 1 s + 0.1 s, near its end: 95 % of 25 ms would be 23, of 100 ms
-        // 95; the spread increments give 101 at 150 ms; from 400 ms on
-        // they (109, 128) stay below both limits.
+        // 1 s + 0.1 s, near its end. Below four increments above the
+        // reserve (450 ms) a move takes a quarter of what is above it,
+        // less than the increment, so the clock settles where that and
+        // what a move costs beyond its budget make one increment, well
+        // above the reserve. The spread increments would give 101 at
+        // 150 ms and 110 at 450 ms; from there on they stay below the
+        // other limits.
         { 10, 100, 0, 0 },
         { 25, 100, 0, 0 },
-        { 100, 100, 0, 50 },
-        { 150, 100, 0, 100 },
-        { 400, 100, 0, 109 },
+        { 100, 100, 0, 12 },
+        { 150, 100, 0, 25 },
+        { 400, 100, 0, 87 },
+        { 449, 100, 0, 99 },
+        { 450, 100, 0, 110 },
         { 1000, 100, 0, 128 },
+        // 2 s + 20 ms: where spending the whole increment kept the clock
+        // near 70 ms, a move now spends 5 ms there; a clock near 100 ms
+        // pays for a whole move of 13 ms and what it costs beyond that.
+        { 70, 20, 0, 5 },
+        { 102, 20, 0, 13 },
+        { 130, 20, 0, 23 },
+        { 2000, 20, 0, 82 },
         // One move to go, or a large increment, leave 95 % of the clock;
         // below 1000 ms that is more than the clock less 50 ms.
         { 10, 0, 1, 0 },
@@ -198,8 +214,12 @@ TEST(ComputeBudget, Examples) {
         { 300, 0, 1, 250 },
         { 400, 0, 1, 350 },
         { 1000, 0, 1, 950 },
-        { 100, 5000, 0, 50 },
-        { 400, 5000, 0, 350 },
+        // With an increment, a quarter of what is above the reserve once
+        // that is less than four increments.
+        { 100, 5000, 0, 12 },
+        { 400, 5000, 0, 87 },
+        { 400, 100, 1, 87 },
+        { 60000, 1000, 1, 57000 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ComputeBudget(c.time, c.increment, c.moves_to_go), c.budget)
@@ -208,7 +228,8 @@ TEST(ComputeBudget, Examples) {
 
 // Whatever the words say, the budget never exceeds 95 % of the clock nor
 // the clock less the 50 ms kept back, and it is never negative: a clock
-// at or below 50 ms gives a budget of 0.
+// at or below 50 ms gives a budget of 0. Less than four increments above
+// the reserve, it is at most a quarter of what is above it.
 TEST(ComputeBudget, NeverAboveNinetyFivePercent) {
     const int values[] = { INT32_MIN, -100000, -1, 0, 1, 29, 30, 50, 51, 99, 1000, 60000,
                            INT32_MAX };
@@ -224,9 +245,15 @@ TEST(ComputeBudget, NeverAboveNinetyFivePercent) {
                 else
                     EXPECT_LE(budget, (int64_t)time - 50)
                         << time << " " << increment << " " << moves_to_go;
+                // Down to its last increments the clock is spent a quarter
+                // of what is above the reserve at a time.
+                if (increment > 0 && time > 50 && (int64_t)time - 50 < (int64_t)increment * 4)
+                    EXPECT_LE(budget, ((int64_t)time - 50) / 4)
+                        << time << " " << increment << " " << moves_to_go;
             }
     EXPECT_EQ(ComputeBudget(INT32_MAX, 0, 1), (int64_t)INT32_MAX * 95 / 100);
-    EXPECT_EQ(ComputeBudget(INT32_MAX, INT32_MAX, INT32_MAX), (int64_t)INT32_MAX * 95 / 100);
+    // A clock below one increment: a quarter of what is above the reserve.
+    EXPECT_EQ(ComputeBudget(INT32_MAX, INT32_MAX, INT32_MAX), ((int64_t)INT32_MAX - 50) / 4);
     EXPECT_EQ(ComputeBudget(51, 0, 1), 1);
     EXPECT_EQ(ComputeBudget(-1000, 0, 0), 0);
 }
@@ -244,7 +271,9 @@ TEST(HandleGo, ClockOfTheSideToMove) {
         { START_FEN, "wtime 60000 winc 1000", 1, 2866 },
         { START_FEN, "btime 60000 binc 1000 wtime 30000", 1, 950 },
         { START_FEN, "wtime 60000 movestogo 10", 1, 5700 },
-        { START_FEN, "wtime 100 winc 100", 1, 50 },
+        // Less than four increments above the 50 ms reserve: a quarter
+        // of what is above it.
+        { START_FEN, "wtime 100 winc 100", 1, 12 },
         { AFTER_E4, "wtime 600000 btime 1000", 1, 31 },
         { START_FEN, "btime 60000", 0, -1 },
         { START_FEN, "movestogo 10", 0, -1 },

@@ -23,10 +23,21 @@ void HandleGo(Position& pos, const char* rest);
 // stays on its clock.
 const int CLOCK_RESERVE_MS = 50;
 
+// With an increment, a clock less than this many increments above the
+// reserve gives a budget of at most this share of what is above it. A
+// move that spends the whole increment keeps the clock near the reserve
+// plus one increment (70 ms at 2 s + 20 ms), where one answer 50 ms late
+// is nearly a loss. Spent a quarter at a time, the clock settles where a
+// quarter of what is above the reserve and what a move costs beyond its
+// budget make one increment: near 125 ms natively at 2 s + 20 ms.
+const int LOW_CLOCK_INCREMENTS = 4;
+
 // Thinking time for one move: 95 % of the clock spread over the moves to
 // the next control (30 when none is given) plus the increments that arrive
 // before the last of them, never above 95 % of the clock nor above the
-// clock less CLOCK_RESERVE_MS, and never below 0.
+// clock less CLOCK_RESERVE_MS, and never below 0. With an increment and a
+// clock less than LOW_CLOCK_INCREMENTS increments above the reserve, never
+// above 1 / LOW_CLOCK_INCREMENTS of what is above the reserve.
 int64_t ComputeBudget(int time, int increment, int moves_to_go);
 
 // Iterative deepening on pos until the search is stopped; writes one info

@@ -42,6 +42,12 @@ extern int uci_output;
 // first iteration). Called every POLL_INTERVAL nodes.
 void PollInput();
 
-// Reads at most size - 1 characters up to a line feed and ends the text
-// there. Returns 0 at end of input or on a read error.
+// What ReadInputLine read: nothing (end of input or a read error), a
+// line, or a line longer than size - 1 characters.
+enum { LINE_NONE, LINE_READ, LINE_TOO_LONG };
+
+// Reads one line, up to its line feed, and ends the text there. A line of
+// more than size - 1 characters is read to its end all the same, so that
+// no part of it is taken for a line of its own; the buffer then holds its
+// first size - 1 characters, and the result is LINE_TOO_LONG.
 int ReadInputLine(char* buffer, int size);

@@ -16,6 +16,12 @@ int64_t ComputeBudget(int time, int increment, int moves_to_go) {
     int64_t usable = (int64_t)time - CLOCK_RESERVE_MS;
     if (budget > usable)
         budget = usable;
+    // Down to a few increments above the reserve, a move spends a share of
+    // what is left there instead of a whole increment: the clock then
+    // settles well above the reserve, with room for a late answer.
+    if (increment > 0 && usable < (int64_t)increment * LOW_CLOCK_INCREMENTS
+        && budget > usable / LOW_CLOCK_INCREMENTS)
+        budget = usable / LOW_CLOCK_INCREMENTS;
     return budget < 0 ? 0 : budget;
 }
 

@@ -104,6 +104,26 @@ bool ExecuteCommand(Position& pos, const char* line) {
     return !quit_requested;
 }
 
+bool ReadCommandLine(char* line) {
+    int got = ReadInputLine(line, LINE_SIZE);
+    if (got == LINE_NONE)
+        return false;
+    if (got == LINE_TOO_LONG) {
+        // Cut short, its words would mean something else: a position with
+        // moves missing, the side to move wrong. Its command word tells
+        // which command is refused.
+        char command[TOKEN_SIZE];
+        ReadToken(line, command);
+        if (strcmp(command, "position") == 0)
+            printf("info string position line longer than %d characters; the position is "
+                   "unchanged\n", LINE_SIZE - 1);
+        else
+            printf("info string line longer than %d characters ignored\n", LINE_SIZE - 1);
+        line[0] = '\0';
+    }
+    return true;
+}
+
 void CommandLoop() {
     // Unbuffered both ways: every line reaches the peer at once, and no
     // input waits in a library buffer out of sight of the input test.
@@ -115,7 +135,7 @@ void CommandLoop() {
     HashResize(HASH_DEFAULT_MB);
 
     static char line[LINE_SIZE];
-    while (ReadInputLine(line, LINE_SIZE))
+    while (ReadCommandLine(line))
         if (!ExecuteCommand(pos, line))
             break;
     exit(0);

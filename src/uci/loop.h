@@ -24,6 +24,11 @@ void AppendWord(char* text, int size, const char* word);
 int64_t ParseNumber(const char* text);
 int ParseInt(const char* text);
 
+// Reads the next command line into line (LINE_SIZE bytes); false at end
+// of input. A line longer than LINE_SIZE - 1 characters is read to its end
+// and refused as a whole with an info string, and line is left empty.
+bool ReadCommandLine(char* line);
+
 // Handles one command line; returns false when the engine is to exit.
 bool ExecuteCommand(Position& pos, const char* line);
 

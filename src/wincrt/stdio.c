@@ -2,21 +2,32 @@
 /* Standard input and output on kernel32 handles. Input is taken from a pipe
    a line at a time and never a byte past the line's line feed: whatever
    the library has read belongs to the line it returns, and the next line
-   waits in the pipe, where the input test sees it. Every print is handed
-   to WriteFile at once. */
+   waits in the pipe, where the input test sees it. Only a pipe that cannot
+   be looked into is read ahead, by a thread of the library's own, into a
+   buffer that the input test looks at instead (wincrt_input.h). Every print
+   is handed to WriteFile at once. */
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "wincrt_input.h"
 #include "kernel32.h"
 
 /* The longest line one read takes: the engine's command lines. */
 #define LINE_BYTES 16384
 
+/* How standard input is read, settled at its first read. */
+enum {
+    INPUT_UNKNOWN,
+    INPUT_PIPE,    /* looked into with PeekNamedPipe, then read up to the line feed */
+    INPUT_BYTES,   /* a console, a file, a device: read a byte at a time */
+    INPUT_AHEAD    /* a pipe that cannot be looked into: read ahead by the reader thread */
+};
+
 struct WincrtStream {
     DWORD std_handle;
     HANDLE handle;  /* fetched at the first use */
     int fetched;
-    int no_peek;    /* PeekNamedPipe has failed: a console, a file, a pipe whose writer has gone */
+    int mode;       /* INPUT_..., for standard input */
     /* Bytes read for the line being returned, bytes[next] to bytes[end - 1].
        fgets takes them all before it returns, except the byte after a lone
        carriage return that ended a read. */
@@ -25,8 +36,8 @@ struct WincrtStream {
     unsigned char bytes[LINE_BYTES];
 };
 
-static struct WincrtStream input_stream = { STD_INPUT_HANDLE, 0, 0, 0, 0, 0, { 0 } };
-static struct WincrtStream output_stream = { STD_OUTPUT_HANDLE, 0, 0, 0, 0, 0, { 0 } };
+static struct WincrtStream input_stream = { STD_INPUT_HANDLE, 0, 0, INPUT_UNKNOWN, 0, 0, { 0 } };
+static struct WincrtStream output_stream = { STD_OUTPUT_HANDLE, 0, 0, INPUT_UNKNOWN, 0, 0, { 0 } };
 FILE* stdin = &input_stream;
 FILE* stdout = &output_stream;
 
@@ -43,37 +54,225 @@ int setvbuf(FILE* stream, char* buffer, int mode, size_t size) {
     return 0;
 }
 
+/* The outcome of one ReadFile of standard input. */
+enum { READ_DATA, READ_EMPTY, READ_END };
+
+/* A read that fails for a reason that may pass (the system short of
+   resources, an I/O cancelled) is tried again this many times, a little
+   later each time, before it counts as the end of input. */
+#define READ_TRIES 20
+#define READ_RETRY_MS 10
+
+/* Failures that mean the pipe or its writer has gone for good. */
+static int InputGone(DWORD error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED
+           || error == ERROR_NO_DATA || error == ERROR_INVALID_HANDLE
+           || error == ERROR_HANDLE_EOF;
+}
+
+/* ReadFile, with the failures told apart: READ_DATA with *got bytes;
+   READ_EMPTY for a read that gave no bytes and no error; READ_END when the
+   writer has gone (a broken pipe), or the read kept failing. */
+static int ReadInput(HANDLE handle, void* buffer, DWORD size, DWORD* got) {
+    for (int tries = 1;; tries++) {
+        *got = 0;
+        if (ReadFile(handle, buffer, size, got, NULL))
+            return *got > 0 ? READ_DATA : READ_EMPTY;
+        DWORD error = GetLastError();
+        /* A message longer than the read: the bytes read are data. */
+        if (error == ERROR_MORE_DATA && *got > 0)
+            return READ_DATA;
+        if (InputGone(error) || tries == READ_TRIES)
+            return READ_END;
+        Sleep(READ_RETRY_MS * tries);
+    }
+}
+
+/* After a read of no bytes from a pipe: 1 when its writer is still there,
+   so that the read was a write of no bytes and more may come. A pipe that
+   cannot be looked into is a Unix pipe under wine, where a write of no
+   bytes never reaches the reader: there it is the end of input. */
+static int WriterStillThere(HANDLE handle) {
+    DWORD waiting = 0;
+    return PeekNamedPipe(handle, NULL, 0, NULL, &waiting, NULL) != 0;
+}
+
+/* Reading ahead: the reader thread fills a ring, the library's reads and
+   the input test take from it. One writer, one reader; each counter is
+   stored by its own side only. */
+#define AHEAD_BYTES 65536
+static struct {
+    unsigned char ring[AHEAD_BYTES];
+    unsigned written;     /* bytes put in the ring so far, by the thread */
+    unsigned taken;       /* bytes taken from it so far, by the reads */
+    unsigned lines_in;    /* line feeds among the bytes written */
+    unsigned lines_out;   /* line feeds among the bytes taken */
+    int ended;            /* 1 once the input has ended: nothing more comes */
+    HANDLE arrived;       /* set by the thread after every change */
+    HANDLE handle;
+} ahead;
+
+static unsigned Load(const unsigned* counter) {
+    return __atomic_load_n(counter, __ATOMIC_ACQUIRE);
+}
+
+static void Store(unsigned* counter, unsigned value) {
+    __atomic_store_n(counter, value, __ATOMIC_RELEASE);
+}
+
+static DWORD WINAPI ReadAhead(void* unused) {
+    (void)unused;
+    for (;;) {
+        unsigned written = ahead.written;
+        unsigned room = AHEAD_BYTES - (written - Load(&ahead.taken));
+        if (room == 0) {
+            Sleep(1);  /* the engine is busy; it reads on when it polls */
+            continue;
+        }
+        unsigned at = written % AHEAD_BYTES;
+        if (room > AHEAD_BYTES - at)
+            room = AHEAD_BYTES - at;
+        DWORD got = 0;
+        int result = ReadInput(ahead.handle, ahead.ring + at, room, &got);
+        if (result == READ_EMPTY && WriterStillThere(ahead.handle))
+            continue;
+        if (result != READ_DATA) {
+            __atomic_store_n(&ahead.ended, 1, __ATOMIC_RELEASE);
+            SetEvent(ahead.arrived);
+            return 0;
+        }
+        unsigned lines = 0;
+        for (DWORD i = 0; i < got; i++)
+            lines += ahead.ring[at + i] == '\n';
+        /* The bytes first, then their count, then their line feeds: a
+           test that sees a line sees all of its bytes. */
+        Store(&ahead.written, written + got);
+        Store(&ahead.lines_in, ahead.lines_in + lines);
+        SetEvent(ahead.arrived);
+    }
+}
+
+/* Starts the reader thread once. Returns 0 when it cannot be had. */
+static int StartReadingAhead(FILE* stream) {
+    if (stream->mode == INPUT_AHEAD)
+        return 1;
+    ahead.handle = StreamHandle(stream);
+    ahead.arrived = CreateEventA(NULL, 0, 0, NULL);  /* auto-reset, not set */
+    if (!ahead.arrived)
+        return 0;
+    /* A small stack: the thread only reads. */
+    HANDLE thread = CreateThread(NULL, 65536, ReadAhead, NULL, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 NULL);
+    if (!thread) {
+        CloseHandle(ahead.arrived);
+        ahead.arrived = NULL;
+        return 0;
+    }
+    CloseHandle(thread);
+    stream->mode = INPUT_AHEAD;
+    return 1;
+}
+
+int wincrt_read_input_ahead(void) {
+    return StartReadingAhead(stdin);
+}
+
+int wincrt_input_waiting(void) {
+    if (stdin->mode != INPUT_AHEAD)
+        return -1;
+    return Load(&ahead.lines_in) != ahead.lines_out || __atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE)
+           || Load(&ahead.written) - ahead.taken == AHEAD_BYTES;
+}
+
+/* From the ring: up to limit bytes, up to and including the first line
+   feed, waiting while the ring is empty. Returns 0 at the end of input. */
+static int FetchAhead(FILE* stream, int limit) {
+    unsigned taken = ahead.taken;
+    unsigned written;
+    while ((written = Load(&ahead.written)) == taken) {
+        if (__atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE)) {
+            /* Bytes may have come just before the end. */
+            if (Load(&ahead.written) == taken)
+                return 0;
+            continue;
+        }
+        WaitForSingleObject(ahead.arrived, INFINITE);
+    }
+    int n = 0;
+    unsigned lines = 0;
+    while (n < limit && taken + n != written) {
+        unsigned char c = ahead.ring[(taken + n) % AHEAD_BYTES];
+        stream->bytes[n++] = c;
+        if (c == '\n') {
+            lines = 1;
+            break;
+        }
+    }
+    Store(&ahead.lines_out, ahead.lines_out + lines);
+    Store(&ahead.taken, taken + n);
+    stream->next = 0;
+    stream->end = n;
+    return 1;
+}
+
+/* The first read settles how the input is read: a pipe that can be looked
+   into by the line, a console or a file or a device by the byte, any other
+   pipe through the reader thread. */
+static void SettleMode(FILE* stream, DWORD peek_error) {
+    HANDLE handle = StreamHandle(stream);
+    DWORD mode;
+    DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR || GetConsoleMode(handle, &mode)
+        || InputGone(peek_error) || !StartReadingAhead(stream))
+        stream->mode = INPUT_BYTES;
+}
+
 /* Reads at most limit bytes into the stream's bytes: from a pipe, what
    waits in it up to and including its first line feed, in one call; when
    nothing waits yet, one byte, for which ReadFile waits. A console or a
-   file is read a byte at a time. Returns 0 at end of input and when the
-   read fails (a pipe whose writer has gone). */
+   file is read a byte at a time. Returns 0 at the end of input: a file's
+   end, a pipe whose writer has gone, or a read that keeps failing. A read
+   of no bytes from a pipe whose writer is still there (a write of no
+   bytes) is no end: the read is made again. */
 static int Fetch(FILE* stream, int limit) {
     HANDLE handle = StreamHandle(stream);
     if (limit > LINE_BYTES)
         limit = LINE_BYTES;
-    DWORD size = 1;
-    if (!stream->no_peek) {
-        DWORD peeked = 0;
-        DWORD waiting = 0;
-        if (PeekNamedPipe(handle, stream->bytes, (DWORD)limit, &peeked, &waiting, NULL)) {
-            DWORD n = 0;
-            while (n < peeked && stream->bytes[n] != '\n')
-                n++;
-            if (n < peeked)
-                size = n + 1;
-            else if (peeked > 0)
-                size = peeked;
-        } else {
-            stream->no_peek = 1;
+    for (;;) {
+        if (stream->mode == INPUT_AHEAD)
+            return FetchAhead(stream, limit);
+        DWORD size = 1;
+        if (stream->mode == INPUT_PIPE || stream->mode == INPUT_UNKNOWN) {
+            DWORD peeked = 0;
+            DWORD waiting = 0;
+            if (PeekNamedPipe(handle, stream->bytes, (DWORD)limit, &peeked, &waiting, NULL)) {
+                stream->mode = INPUT_PIPE;
+                DWORD n = 0;
+                while (n < peeked && stream->bytes[n] != '\n')
+                    n++;
+                if (n < peeked)
+                    size = n + 1;
+                else if (peeked > 0)
+                    size = peeked;
+            } else {
+                DWORD error = GetLastError();
+                /* A pipe whose writer has gone, and nothing left in it. */
+                if (stream->mode == INPUT_PIPE && error == ERROR_BROKEN_PIPE)
+                    return 0;
+                SettleMode(stream, error);
+                continue;
+            }
         }
+        DWORD got = 0;
+        int result = ReadInput(handle, stream->bytes, size, &got);
+        if (result == READ_EMPTY && stream->mode == INPUT_PIPE && WriterStillThere(handle))
+            continue;
+        if (result != READ_DATA)
+            return 0;
+        stream->next = 0;
+        stream->end = (int)got;
+        return 1;
     }
-    DWORD got = 0;
-    if (!ReadFile(handle, stream->bytes, size, &got, NULL) || got == 0)
-        return 0;
-    stream->next = 0;
-    stream->end = (int)got;
-    return 1;
 }
 
 /* The next byte of the line, or EOF; limit is the room left in the line. */
@@ -83,6 +282,21 @@ static int ReadByte(FILE* stream, int limit) {
     return stream->bytes[stream->next++];
 }
 
+/* 1 with the next byte in *c when one waits already, without taking it. */
+static int NextWaiting(FILE* stream, unsigned char* c) {
+    if (stream->mode == INPUT_AHEAD) {
+        if (Load(&ahead.written) == ahead.taken)
+            return 0;
+        *c = ahead.ring[ahead.taken % AHEAD_BYTES];
+        return 1;
+    }
+    if (stream->mode != INPUT_PIPE)
+        return 0;
+    DWORD peeked = 0;
+    DWORD waiting = 0;
+    return PeekNamedPipe(StreamHandle(stream), c, 1, &peeked, &waiting, NULL) && peeked == 1;
+}
+
 /* After a carriage return: takes the next byte when it is a line feed.
    Any other byte stays unread: it belongs to the line, or, when the
    carriage return filled the read (room 0), to the next read; in that
@@ -90,14 +304,9 @@ static int ReadByte(FILE* stream, int limit) {
    that had to be waited for is kept here. */
 static int TakeLineFeed(FILE* stream, int room) {
     if (stream->next == stream->end) {
-        if (room == 0 && !stream->no_peek) {
-            unsigned char c;
-            DWORD peeked = 0;
-            DWORD waiting = 0;
-            if (PeekNamedPipe(StreamHandle(stream), &c, 1, &peeked, &waiting, NULL)
-                && peeked == 1 && c != '\n')
-                return 0;
-        }
+        unsigned char c;
+        if (room == 0 && NextWaiting(stream, &c) && c != '\n')
+            return 0;
         if (!Fetch(stream, room > 0 ? room : 1))
             return 0;
     }

@@ -72,7 +72,7 @@ def read_for(eng, seconds):
         except EngineError:
             return lines
         if line is None:
-            raise EngineError("output ended; so far: %r" % lines[-5:])
+            raise EngineError("output ended; so far: %r; %s" % (lines[-5:], eng.end_report()))
         lines.append(line)
 
 

@@ -4,22 +4,55 @@
    lets the program write to our standard output directly; ends with the
    program's exit status.
 
-   A test tool for running the Windows builds under wine: there, a Unix pipe
-   on standard input does not support PeekNamedPipe, so the engine would
-   take every poll for pending input and block in the read. On a pipe made
-   by CreatePipe the poll sees no bytes until a line is written, as on
-   Windows. When our input ends, the pipe is closed, and the engine sees
+   A test tool for running the Windows builds under wine: there a Unix
+   pipe on standard input cannot be looked into with PeekNamedPipe, and
+   the engine's C library reads it ahead on a thread of its own. On a pipe
+   made by CreatePipe the engine reads as from a GUI's pipe on Windows: it
+   looks into the pipe, and its poll sees no bytes until a line is
+   written. When our input ends, the pipe is closed, and the engine sees
    its writer gone. Built with the ordinary mingw runtime; not shipped. */
 #include <windows.h>
 
 static HANDLE pipe_write;
 
+/* Read failures after which our input is gone for good. */
+static int InputGone(DWORD error) {
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED
+           || error == ERROR_NO_DATA || error == ERROR_INVALID_HANDLE
+           || error == ERROR_HANDLE_EOF;
+}
+
+/* Copies our input into the engine's pipe until our input ends, then
+   closes the pipe: the engine's end of input. A read of no bytes is the
+   end only where no write of no bytes can have caused it: on a pipe that
+   cannot be looked into (a Unix pipe under wine), or when the look says
+   that the writer has gone. A read that fails for another reason is tried
+   again, a little later each time, before it counts as the end. When the
+   engine's pipe takes no more (the engine has ended), copying stops. */
 static DWORD WINAPI CopyInput(void* unused) {
     (void)unused;
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     char buffer[4096];
-    DWORD got;
-    while (ReadFile(in, buffer, sizeof buffer, &got, NULL) && got > 0) {
+    int failures = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(in, buffer, sizeof buffer, &got, NULL)) {
+            DWORD error = GetLastError();
+            if (!(error == ERROR_MORE_DATA && got > 0)) {
+                if (InputGone(error) || ++failures == 20)
+                    break;
+                Sleep(10 * failures);
+                continue;
+            }
+        }
+        failures = 0;
+        if (got == 0) {
+            DWORD waiting;
+            if (GetFileType(in) == FILE_TYPE_PIPE
+                && PeekNamedPipe(in, NULL, 0, NULL, &waiting, NULL))
+                continue;
+            break;
+        }
         for (DWORD done = 0; done < got;) {
             DWORD written;
             if (!WriteFile(pipe_write, buffer + done, got - done, &written, NULL))
@@ -30,6 +63,11 @@ static DWORD WINAPI CopyInput(void* unused) {
 closed:
     CloseHandle(pipe_write);
     return 0;
+}
+
+static void Complain(const char* text) {
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, (DWORD)lstrlenA(text), &written, NULL);
 }
 
 /* Our command line without our own program name: the engine's. */
@@ -59,17 +97,27 @@ static HANDLE Inheritable(HANDLE handle) {
 int main(void) {
     char* command = EngineCommandLine();
     if (!*command) {
-        static const char usage[] = "usage: relay.exe ENGINE [ARGUMENTS]\n";
-        DWORD written;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), usage, sizeof usage - 1, &written, NULL);
+        Complain("usage: relay.exe ENGINE [ARGUMENTS]\n");
         return 2;
     }
 
     SECURITY_ATTRIBUTES inherit = { sizeof inherit, NULL, TRUE };
     HANDLE pipe_read;
-    if (!CreatePipe(&pipe_read, &pipe_write, &inherit, 0))
+    if (!CreatePipe(&pipe_read, &pipe_write, &inherit, 0)) {
+        Complain("relay.exe: no pipe for the engine's input\n");
         return 2;
+    }
     SetHandleInformation(pipe_write, HANDLE_FLAG_INHERIT, 0);
+
+    /* The copying starts before the engine does: without it the engine
+       would wait for input that never comes. What it copies meanwhile
+       waits in the pipe. */
+    HANDLE copier = CreateThread(NULL, 0, CopyInput, NULL, 0, NULL);
+    if (!copier) {
+        Complain("relay.exe: cannot start the thread that copies the input\n");
+        return 2;
+    }
+    CloseHandle(copier);
 
     STARTUPINFOA startup;
     ZeroMemory(&startup, sizeof startup);
@@ -79,14 +127,15 @@ int main(void) {
     startup.hStdOutput = Inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process))
+    if (!CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+        Complain("relay.exe: cannot start the engine\n");
         return 2;
+    }
     /* Only the engine holds the reading end now, and only we the writing
        end: closing ours is its end of input. */
     CloseHandle(pipe_read);
     CloseHandle(process.hThread);
 
-    CreateThread(NULL, 0, CopyInput, NULL, 0, NULL);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 2;
     GetExitCodeProcess(process.hProcess, &status);

@@ -2,7 +2,8 @@
 // The input queue of web/engine/host.mjs, in a ring far smaller than the
 // engine's, so that lines wrap around its end and outgrow it: every byte
 // arrives once and in order, whatever the sizes of the reads, and the
-// test for a pending line sees whole lines and the end of input only.
+// test for a pending line sees whole lines and the end of input only; and
+// a write that lands just as the reader goes to sleep wakes it.
 //
 //     node tests/dist/wasm_host_test.mjs
 import { test } from 'node:test';
@@ -106,4 +107,67 @@ test('an engine that has gone takes no more input', () => {
   assert.equal(writer.waiting, false);
   const into = new Uint8Array(64);
   assert.equal(reader.read(into), 16);
+});
+
+// A writer that answers at once: two threads pass a byte back and forth
+// through two queues. The echo thread reads its queue with read(), which
+// waits while the queue is empty; the other thread spins until the echo
+// is there and sends the next byte at once, so that now and then it lands
+// while the echo thread is between finding its queue empty and going to
+// sleep. A reader that then waits on a fresh look at the change counter,
+// not on the one it saw with the queue empty, sleeps through that byte,
+// and both threads stop for good: no round for seconds.
+test('a write landing just as the reader goes to wait wakes it', { timeout: 300000 }, async () => {
+  const ROUNDS = 300000;
+  const toEcho = createInputQueue(16);
+  const back = createInputQueue(16);
+  const progress = new Int32Array(new SharedArrayBuffer(4));
+  const code = `
+    const { workerData, parentPort } = require('node:worker_threads');
+    import(workerData.host).then(({ InputReader, InputWriter }) => {
+      const { role, rounds, toEcho, back, progress } = workerData;
+      const one = new Uint8Array(1);
+      if (role === 'echo') {
+        const reader = new InputReader(toEcho), writer = new InputWriter(back);
+        // Until the input ends: the other side may stop early.
+        while (reader.read(one) === 1) writer.write(one);
+      } else {
+        // A while of spinning (a machine with one free core gets on with a
+        // read() that waits), and eight seconds of rounds at most.
+        const writer = new InputWriter(toEcho), reader = new InputReader(back);
+        const written = new Int32Array(back, 0, 1);
+        const until = performance.now() + 8000;
+        for (let i = 0, seen = 0; i < rounds; i++) {
+          writer.write(new Uint8Array([i & 255]));
+          for (let k = 0; k < 100000 && Atomics.load(written, 0) === seen; k++);
+          if (reader.read(one) !== 1 || one[0] !== (i & 255)) throw new Error('a byte went astray at ' + i);
+          seen = Atomics.load(written, 0);
+          Atomics.store(progress, 0, i + 1);
+          if (performance.now() > until) break;
+        }
+        writer.close();
+      }
+      parentPort.postMessage('done');
+    });`;
+  const start = (role) => new Worker(code, { eval: true, workerData: { host: HOST, role, rounds: ROUNDS, toEcho, back, progress } });
+  const workers = [start('echo'), start('send')];
+  const ended = Promise.all(workers.map((w) => new Promise((resolve, reject) => {
+    w.on('message', resolve);
+    w.on('error', reject);
+  })));
+  // A round takes some microseconds; ten seconds without one is a reader
+  // asleep with a byte waiting, which nothing will wake.
+  let timer;
+  const hung = new Promise((resolve) => {
+    let last = -1;
+    timer = setInterval(() => {
+      const now = Atomics.load(progress, 0);
+      if (now === last) resolve(`hung after ${now} of ${ROUNDS} rounds`);
+      last = now;
+    }, 10000);
+  });
+  const result = await Promise.race([ended, hung]);
+  clearInterval(timer);
+  if (typeof result === 'string') await Promise.all(workers.map((w) => w.terminate()));
+  assert.ok(Array.isArray(result), result);
 });

@@ -17,15 +17,6 @@
 
 IMPORT BOOL WINAPI CreatePipe(HANDLE* read, HANDLE* write, void* attributes, DWORD size);
 IMPORT BOOL WINAPI SetStdHandle(DWORD std_handle, HANDLE handle);
-IMPORT BOOL WINAPI CloseHandle(HANDLE handle);
-IMPORT DWORD WINAPI GetFileType(HANDLE file);
-IMPORT HANDLE WINAPI CreateThread(void* attributes, size_t stack, DWORD(WINAPI* start)(void*),
-                                  void* argument, DWORD flags, DWORD* id);
-IMPORT DWORD WINAPI WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-IMPORT void WINAPI Sleep(DWORD milliseconds);
-
-#define FILE_TYPE_DISK 1
-#define INFINITE 0xffffffff
 
 /* The engine's two read sizes: a command line, a line read by the poll. */
 #define LINE 16384

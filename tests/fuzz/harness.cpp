@@ -363,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static char line[LINE_SIZE];
     static char go_line[LINE_SIZE + 64];
     bool running = true;
-    while (running && ReadInputLine(line, LINE_SIZE)) {
+    while (running && ReadCommandLine(line)) {
         char command[TOKEN_SIZE];
         ReadToken(line, command);
         bool go = strcmp(command, "go") == 0;

@@ -20,6 +20,12 @@ class EngineError(AssertionError):
     pass
 
 
+class EngineGone(EngineError, BrokenPipeError):
+    """A write to an engine that has closed its input (has ended): the
+    message says how it ended. Still a BrokenPipeError for the callers
+    that expect one."""
+
+
 class Engine:
     def __init__(self, command, env=None):
         self.command = list(command)
@@ -31,13 +37,14 @@ class Engine:
 
     def send(self, text):
         """Writes text and a line feed (raw bytes are sent as they are)."""
-        data = text if isinstance(text, bytes) else text.encode() + b"\n"
-        self.proc.stdin.write(data)
-        self.proc.stdin.flush()
+        self.send_raw(text if isinstance(text, bytes) else text.encode() + b"\n")
 
     def send_raw(self, data):
-        self.proc.stdin.write(data)
-        self.proc.stdin.flush()
+        try:
+            self.proc.stdin.write(data)
+            self.proc.stdin.flush()
+        except BrokenPipeError:
+            raise EngineGone("the engine's input is closed; %s" % self.end_report()) from None
 
     def close_input(self):
         self.proc.stdin.close()
@@ -74,7 +81,8 @@ class Engine:
         while True:
             line = self.readline(max(0.0, deadline - time.monotonic()))
             if line is None:
-                raise EngineError("output ended while waiting for %r" % pattern)
+                raise EngineError("output ended while waiting for %r; %s"
+                                  % (pattern, self.end_report()))
             m = regex.fullmatch(line)
             if m:
                 return m
@@ -93,6 +101,35 @@ class Engine:
             if line is None:
                 return out
             out.append(line)
+
+    def end_report(self, timeout=5.0):
+        """How the engine ended, for the error when its output ends early:
+        its exit status and what it wrote on standard error. Waits at most
+        timeout seconds for each: a wine server that the engine's start
+        brought up may hold standard error open after the engine has ended."""
+        try:
+            status = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            status = None
+        if status is None:
+            said = "still running %.1f s after its output ended" % timeout
+        elif status < 0:
+            said = "killed by signal %d" % -status
+        else:
+            said = "exit status %d" % status
+        err = b""
+        deadline = time.monotonic() + (timeout if status is None else 1.0)
+        stream = self.proc.stderr
+        while stream is not None and not stream.closed:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([stream.fileno()], [], [], left)[0]:
+                break
+            chunk = os.read(stream.fileno(), 65536)
+            if not chunk:
+                break
+            err += chunk
+        text = err.decode(errors="replace").strip()
+        return "%s; standard error: %s" % (said, repr(text[-2000:]) if text else "nothing")
 
     def wait(self, timeout=10.0):
         """Exit status, after the process has ended."""
@@ -113,8 +150,11 @@ class Engine:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
-        for f in (self.proc.stdout, self.proc.stderr):
-            f.close()
+        for f in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                f.close()
+            except OSError:  # what the input still held cannot be written
+                pass
 
     def __enter__(self):
         return self

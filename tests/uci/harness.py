@@ -138,7 +138,7 @@ class Session(Engine):
             except EngineError:
                 return got
             if line is None:
-                raise EngineError("output ended within %.1f s" % seconds)
+                raise EngineError("output ended within %.1f s; %s" % (seconds, self.end_report()))
             if regex.fullmatch(line):
                 raise EngineError("%r arrived within %.1f s" % (line, seconds))
             got.append(line)

@@ -241,9 +241,13 @@ OTHER_CASES = [
      ["setoption name Hash value 0", MARKED]),
     ("Hash without a value keeps the table", "setoption name Hash", [], [MARKED]),
     ("option name of 200 characters", "setoption name %s value 0" % ("H" * 200), [], [MARKED]),
-    ("line of 100000 characters", "x" * 100000, [], [MARKED]),
+    # A line longer than 16383 characters is refused whole: a position
+    # line so refused leaves the position as it was.
+    ("line of 100000 characters", "x" * 100000,
+     ["info string line longer than 16383 characters ignored"], [MARKED]),
     ("line of 100000 characters after moves", "position startpos moves e2e4 e7e5 " + "a" * 100000,
-     [malformed("a" * 79)], ["position startpos moves e2e4 e7e5"]),
+     ["info string position line longer than 16383 characters; the position is unchanged"],
+     [MARKED]),
     ("long command word", "isready" + "y" * 100, [], [MARKED]),
     ("NUL after isready", b"isready\x00 and the rest\n", ["readyok"], [MARKED]),
     ("invalid UTF-8 as a command", b"\xc3\x28 isready\n", [], [MARKED]),

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Games on a low clock, played as a match manager plays them: 1 s + 0.1 s
-per move for each side (--tc 1+0.1) against stockfish at a low skill level,
+per move for each side (--tc 1+0.1, the default; make games-lowclock also
+plays 2+0.02 and 1+0.01) against stockfish at a low skill level,
 several games at once, every move refereed, every reply clocked from sending
 go to reading bestmove with no tolerance. After twenty moves or so the
-engine's clock stays near one increment, where what it keeps back for the
-way to the GUI decides whether the reply comes in time.
+engine's clock is down to a few increments, where what it keeps back for
+the way to the GUI, and how much of the increment it spends, decide
+whether the reply comes in time.
 
     python3 lowclock_games.py --engine build/pelimora
     python3 lowclock_games.py --jobs 2 --engine tests/dist/run-win.sh dist/pelimora-win64.exe
@@ -16,7 +18,7 @@ time, and on everything games_test.py fails on: an illegal move, a missing
 bestmove, a line outside the protocol, a crash, an exit status other than 0.
 It prints every game as it ends, then the totals and the least time the
 engine had left after a reply, over all replies and over those to position
-lines of LONG_LINE moves and more. The position and the go are sent back to
+lines of LONG_LINE moves and more; --record FILE adds the first to FILE. The position and the go are sent back to
 back, as a GUI that does not confirm positions sends them, so reading the
 position line is on the engine's clock; with --isready-before-go the
 position is confirmed first, as fastchess and cutechess-cli do. Besides the
@@ -34,8 +36,9 @@ from games_test import OPENINGS, engine_points, options, play_at_once
 from harness import parse_args
 
 # Clocks (ms) below which the replies are counted on their own: below 1 s
-# the engine keeps back more than the 5 % of its clock, and below 150 ms,
-# with an increment of 0.1 s, what it keeps back sets its budget.
+# the 50 ms the engine keeps back are more than 5 % of its clock, and below
+# 150 ms, with an increment of 0.1 s, the clock is down to one increment
+# above them.
 LOW_CLOCKS = [1000, 150]
 
 # Position lines of this many moves and more are counted on their own.
@@ -66,6 +69,9 @@ LONG_OPENINGS = [
 def lowclock_options(parser):
     options(parser)
     parser.add_argument("--jobs", type=int, default=2, help="games at once (default 2)")
+    parser.add_argument("--record", metavar="FILE",
+                        help="append the least time left after a reply, the time control "
+                             "and the engine to FILE, as one line")
     parser.set_defaults(games=40, tc="1+0.1")
 
 
@@ -110,6 +116,9 @@ def main():
         clock, used, _ = min(replies, key=lambda r: r[0] - r[1])
         print("%d replies; least time left after one: %.1f ms (%.1f ms used of %.1f)"
               % (len(replies), clock - used, used, clock))
+        if args.record:
+            with open(args.record, "a") as f:
+                f.write("%.1f at %s: %s\n" % (clock - used, args.tc, " ".join(args.engine)))
         print("  replies begun with less than " + ", ".join(
             "%d ms on the clock: %d" % (low, sum(1 for c, _, _ in replies if c < low))
             for low in LOW_CLOCKS))

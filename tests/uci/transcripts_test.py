@@ -44,6 +44,8 @@ UCI_ANSWER = [
 DEPTH_1 = re.compile(r"info depth 1 time \d+ nodes \d+ nps \d+ score cp -?\d+ pv (?:\S+ )+")
 BESTMOVE = re.compile(r"bestmove \S+(?: ponder \S+)?")
 INFO_STRING = re.compile(r"info string \S.*")
+LONG_LINE = "info string line longer than 16383 characters ignored"
+LONG_POSITION = "info string position line longer than 16383 characters; the position is unchanged"
 
 SQUARES = [f + r for r in "12345678" for f in "abcdefgh"]
 ALL_FROM_TO = [a + b for a in SQUARES for b in SQUARES if a != b]
@@ -247,9 +249,17 @@ class CommandLoopTest(UciTestCase):
          + UCI_ANSWER + ["readyok"] + UCI_ANSWER),
         ("quit ends at once", b"isready\nquit\nisready\nuci\n", ["readyok"]),
         ("quit with words", b"quit now\nisready\n", []),
-        # The line buffer holds 16383 characters; the rest is the next line.
-        ("line in two pieces", b"uci" + b" " * 16380 + b"isready\n", UCI_ANSWER + ["readyok"]),
-        ("very long line", b"x" * 40000 + b"\nisready\n", ["readyok"]),
+        # A command line holds 16383 characters. A longer one is refused as
+        # a whole, and none of its rest is read as a command.
+        ("line of 16383 characters", b"isready" + b" " * 16376 + b"\nisready\n",
+         ["readyok", "readyok"]),
+        ("line of 16383 characters at the end of input", b"isready" + b" " * 16376,
+         ["readyok"]),
+        ("line of 16384 characters", b"isready" + b" " * 16377 + b"\nisready\n",
+         [LONG_LINE, "readyok"]),
+        ("the rest of a long line is no command", b"uci" + b" " * 16380 + b"isready\n",
+         [LONG_LINE]),
+        ("very long line", b"x" * 40000 + b"\nisready\n", [LONG_LINE, "readyok"]),
         ("very long word", b"position fen " + b"a" * 300 + b"\nisready\n",
          [INFO_STRING, "readyok"]),
     ]
@@ -262,6 +272,25 @@ class CommandLoopTest(UciTestCase):
                 lines, status = self.one_shot(data)
                 self.assert_lines(lines, expected)
                 self.assertEqual(status, 0)
+
+    def test_over_long_position_line(self):
+        # 4,001 moves, black to move: cut at 16383 characters the line
+        # would leave 3,272 of them, white to move, and a white bestmove.
+        s = self.start()
+        s.send(position_command(START, ["e2e4"]))
+        command = position_command(START, ["e2e4"] + ["g8f6", "g1f3", "f6g8", "f3g1"] * 1000)
+        self.assertEqual(len(command), 20028)
+        s.send(command)
+        self.assertEqual(self.sync(s), [LONG_POSITION])
+        self.search(s, "go depth 3", START, ["e2e4"])
+        # The same line sent during a search is dropped whole: none of it
+        # stops the search, nor is it left for the command loop.
+        s.send("go infinite")
+        s.send_raw(command.encode() + b" stop\n" + b"x" * 79 + b"stop\n")
+        earlier = s.silent_for(1.0)
+        self.stop(s, START, ["e2e4"], earlier)
+        self.assertEqual(self.sync(s), [])
+        self.search(s, "go depth 3", START, ["e2e4"])
 
     def test_commands_repeat_in_one_session(self):
         s = self.start()
@@ -518,7 +547,9 @@ class GoTest(UciTestCase):
         (START, [], "go wtime 2000 btime 2000 winc 0 binc 0 movestogo 30", 0.061, 1.5),
         (START, [], "go wtime 20000 btime 20000", 0.631, 2.2),
         (START, [], "go wtime 6000 movestogo 10", 0.568, 2.1),
-        (START, [], "go wtime 1000 winc 5000", 0.948, 2.5),
+        # An increment above the clock: a quarter of what is above the
+        # 50 ms reserve (237 ms), not 95 % of the clock.
+        (START, [], "go wtime 1000 winc 5000", 0.237, 2.5),
         (START, [], "go wtime 10", 0.0, 1.5),
         (START, [], "go wtime -500 winc 100", 0.0, 1.5),
         (START, [], "go movetime 300", 0.3, 3.0),

@@ -20,7 +20,7 @@
 import { pauseClock, startTurn } from './clock.js';
 import { Game, fenOf, outcomeText, positionFromFen, scoreText } from './game.js';
 import { closePromotion, drawArrows } from './board.js';
-import { search } from './engine.js';
+import { search, showNotice } from './engine.js';
 import { newGame } from './play.js';
 import {
   $, addMode, addView, changed, next, render, state, viewPly,
@@ -154,7 +154,8 @@ function analyse() {
         }, 160);
       }
     },
-  }).then(() => {
+  }).then((result) => {
+    if (result.refusal && !result.stale) showNotice(`The engine did not take this position: "${result.refusal}".`);
     if (gen === state.generation && state.analysis === a) {
       a.searched = null;
       a.running = false;
@@ -328,10 +329,14 @@ export function createAnalysis() {
     const parsed = positionFromFen($('fen-input').value);
     if (parsed.error) {
       $('fen-error').textContent = `${parsed.error} The game on the board is kept.`;
+      $('fen-error').classList.remove('note');
       $('fen-error').hidden = false;
       return;
     }
-    $('fen-error').hidden = true;
+    // Taken with a change: said below the field, as the engine says it.
+    $('fen-error').textContent = parsed.note || '';
+    $('fen-error').classList.toggle('note', Boolean(parsed.note));
+    $('fen-error').hidden = !parsed.note;
     openAnalysis(fenOf(parsed.pos));
     // On a phone the board is above, out of sight.
     if ($('board-box').getBoundingClientRect().top < 0) $('board-side').scrollIntoView({ block: 'start' });

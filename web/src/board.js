@@ -31,6 +31,12 @@ export function createBoard() {
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape' && state.pending) promote(null);
   });
+  // chessground measures the board on a resize or a scroll only: whatever
+  // else has moved it (a clock shown above it, a notice), a press on it
+  // measures it afresh, so that it lands on the square aimed at.
+  for (const type of ['mousedown', 'touchstart']) {
+    $('board').addEventListener(type, () => cg.state.dom.bounds.clear(), { capture: true, passive: true });
+  }
   $('flip').addEventListener('click', () => {
     state.orientation = other(state.orientation);
     save();
@@ -119,6 +125,9 @@ function renderBoard() {
     },
   });
   $('board').dataset.ply = String(ply);
+  const side = pos.turn === 'white' ? 'White' : 'Black';
+  const move = ply ? `; the last move ${game.moves[ply - 1].san}` : '';
+  $('board').setAttribute('aria-label', `The board: ${side} to move${move}`);
   drawArrows();
 }
 

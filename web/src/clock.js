@@ -7,11 +7,15 @@ export function freshClock(l) {
   return { white: l.clock[0] * 60000, black: l.clock[0] * 60000, inc: l.clock[1] * 1000 };
 }
 
+// The plies of a game before its clock starts: as on lichess, the clock
+// runs from the first move of each side on.
+export const FREE_PLIES = 2;
+
 // The side whose clock runs now, or null.
 export function runningSide() {
   const game = state.game;
   if (!state.clock || !state.uci || state.mode !== 'play' || game.outcome()) return null;
-  return game.turn;
+  return game.ply >= FREE_PLIES ? game.turn : null;
 }
 
 // The time color has left now, in ms (Infinity without a clock).
@@ -32,10 +36,10 @@ export function pauseClock() {
   if (side) state.clock[side] = remaining(side);
 }
 
-// mover has made a move: its time is taken, the increment given, and the
-// other side's turn begins.
+// mover has made a move: its time is taken and the increment given, once
+// the clock runs; the other side's turn begins.
 export function clockAfterMove(mover) {
-  if (state.clock) state.clock[mover] = remaining(mover) + state.clock.inc;
+  if (state.clock && runningSide() === mover) state.clock[mover] = remaining(mover) + state.clock.inc;
   startTurn();
 }
 

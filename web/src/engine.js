@@ -14,9 +14,15 @@ export function onEngineLine(fn) {
   listeners.push(fn);
 }
 
+// The red notice at the top: what went wrong, until the next new game.
 export function showNotice(text) {
   $('notice').textContent = text;
   $('notice').hidden = false;
+}
+
+export function clearNotice() {
+  $('notice').hidden = true;
+  $('notice').textContent = '';
 }
 
 // Starts the engine; resolves once it has said uciok and readyok, with
@@ -33,7 +39,11 @@ export async function startUci() {
       for (const fn of listeners) fn(line);
     },
     onError: (text) => showNotice(`The engine failed: ${text}. Reload the page to start it again.`),
-    onExit: () => showNotice('The engine has stopped. Reload the page to start it again.'),
+    onExit: () => {
+      showNotice('The engine has stopped. Reload the page to start it again.');
+      state.engineFailed = true;
+      render();
+    },
   });
   const send = (line) => {
     if (!line.startsWith('go') && !line.startsWith('position')) log.textContent += '> ' + line + '\n';
@@ -43,6 +53,7 @@ export async function startUci() {
   const name = await engine.init();
   state.uci = engine;
   $('engine-name').textContent = name || 'Pelimora';
+  $('engine-state').hidden = true;
   document.body.dataset.engine = 'ready';
 }
 
@@ -51,14 +62,16 @@ let multipvSet = 1;
 
 // Searches the game's position now with the words of a go command, its
 // info lines shown as state.think while the game is unchanged (the same
-// generation). Resolves to { bestmove, cancelled, stale, last } where last
-// is the score and depth of the last whole iteration, for the move's record.
+// generation). Resolves to { bestmove, cancelled, stale, refusal, last }:
+// refusal is the engine's words when it did not take the position (its
+// bestmove is then another position's), last the score and depth of the
+// last whole iteration, for the move's record.
 // options: multipv, the lines to search (1, a game's, unless said);
 // onInfo(info), every info line of the search as parseInfo reads it.
 export async function search(game, words, { multipv = 1, onInfo } = {}) {
   const gen = state.generation;
   const pos = game.position();
-  state.think = null;
+  state.think = { started: performance.now() };
   render('think');
   let last = null;
   if (multipv !== multipvSet) {
@@ -74,6 +87,7 @@ export async function search(game, words, { multipv = 1, onInfo } = {}) {
     last = noteInfo(pos, info, last);
     if (onInfo) onInfo(info);
   });
+  if (gen === state.generation && state.think) state.think.started = undefined;
   return { ...result, stale: gen !== state.generation, last };
 }
 
@@ -93,6 +107,7 @@ function noteInfo(pos, info, last) {
   } else if (info.depth !== undefined && think.depth === undefined) {
     think.depth = info.depth;
   }
+  if (info.nodes !== undefined) think.nodes = info.nodes;
   state.think = think;
   render('think');
   return last;

@@ -3,12 +3,15 @@
 // UCI, how it ended, the engine's scores and the PGN. Rules come from
 // chessops; nothing here touches the DOM, so Node runs it as well.
 import { Chess, castlingSide } from 'chessops/chess';
-import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
+import { attacks } from 'chessops/attacks';
+import { parseBoardFen, parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
 import { parseUci, makeSquare, squareFile } from 'chessops/util';
 import { makeSan } from 'chessops/san';
 
 export { INITIAL_FEN };
 
+// chessops' words for what it cannot play, for what the engine's own
+// check (engineFenError) lets through.
 const FEN_ERRORS = {
   ERR_FEN: 'it does not have the parts of a FEN',
   ERR_BOARD: 'the board part is not eight ranks of eight squares',
@@ -21,24 +24,102 @@ const FEN_ERRORS = {
   ERR_EMPTY: 'the board is empty',
   ERR_KINGS: 'each side needs exactly one king',
   ERR_PAWNS_ON_BACKRANK: 'a pawn stands on the first or last rank',
-  ERR_OPPOSITE_CHECK: 'the side that has just moved is in check',
+  ERR_OPPOSITE_CHECK: 'the side not to move is in check',
   ERR_IMPOSSIBLE_CHECK: 'the check on the board cannot have come from a move',
   ERR_VARIANT: 'it is not a position of chess',
 };
 
-// { pos } for a position that can be played, else { error } in words.
+// What the engine says of a FEN it keeps, without its rights to castle.
+export const CASTLING_DROPPED = 'castling rights without their king and rook in place are ignored';
+
+// { pos, note? } for a position that can be played, else { error } in
+// words. The engine's own refusals come first, in its words; note is what
+// the engine says of a FEN it takes with a change (castling rights dropped).
 export function positionFromFen(text) {
   const fen = String(text).trim().replace(/\s+/g, ' ');
   if (!fen) return { error: 'The FEN is empty.' };
+  const refused = engineFenError(fen);
+  if (refused) return { error: `This FEN cannot be played: ${refused}.` };
   const setup = parseFen(fen);
   if (setup.isErr) return { error: `This FEN cannot be played: ${describe(setup.error)}.` };
   const pos = Chess.fromSetup(setup.value);
   if (pos.isErr) return { error: `This FEN cannot be played: ${describe(pos.error)}.` };
-  return { pos: pos.value };
+  const dropped = !setup.value.castlingRights.equals(pos.value.castles.castlingRights);
+  return dropped ? { pos: pos.value, note: `${CASTLING_DROPPED[0].toUpperCase()}${CASTLING_DROPPED.slice(1)}.` } : { pos: pos.value };
 }
 
 function describe(error) {
   return FEN_ERRORS[error.message] || error.message;
+}
+
+// Why the engine refuses a FEN (its words in "info string invalid FEN (...)"),
+// or null when it takes it: the same walk over the text as its loader's.
+export function engineFenError(text) {
+  // The engine reads the FEN's words each followed by a blank.
+  const fen = `${text.trim().split(/\s+/).join(' ')} `;
+  let i = 0;
+  const at = () => fen[i] ?? '';
+  const side = { white: 0, black: 0 };
+  const counts = { P: 0, p: 0, K: 0, k: 0 };
+  for (let r = 7; r >= 0; r--) {
+    let f = 0;
+    while (f < 8) {
+      const ch = at();
+      if (ch >= '1' && ch <= '8') {
+        if (f + Number(ch) > 8) return 'a rank of the placement has more than eight squares';
+        f += Number(ch);
+      } else if ('PpNnBbRrQqKk'.includes(ch) && ch) {
+        side[ch === ch.toUpperCase() ? 'white' : 'black']++;
+        if (ch in counts) counts[ch]++;
+        f++;
+      } else if (ch === '/' || ch === ' ' || ch === '') {
+        return ch === '' ? 'the text ends inside the placement' : 'a rank of the placement has fewer than eight squares';
+      } else {
+        return 'the placement holds a letter outside PpNnBbRrQqKk';
+      }
+      i++;
+    }
+    const sep = at();
+    if (sep !== (r > 0 ? '/' : ' ')) {
+      if (sep === '') return r > 0 ? 'the text ends inside the placement' : 'the side to move is missing';
+      if (r > 0 && sep === ' ') return 'the placement has fewer than eight ranks';
+      if (r === 0 && sep === '/') return 'the placement has more than eight ranks';
+      return 'a rank of the placement has more than eight squares';
+    }
+    i++;
+  }
+  if (at() !== 'w' && at() !== 'b') return at() === '' ? 'the side to move is missing' : 'the side to move is neither w nor b';
+  i++;
+  if (at() !== ' ') return at() === '' ? 'the castling field is missing' : 'the side to move is neither w nor b';
+  i++;
+  if (at() === '-') {
+    i++;
+  } else {
+    const start = i;
+    for (const c of 'KQkq') if (at() === c) i++;
+    if (i === start) return at() === '' ? 'the castling field is missing' : 'the castling field is neither - nor letters of KQkq';
+  }
+  if (at() !== ' ') return at() === '' ? 'the en-passant field is missing' : 'the castling field is neither - nor letters of KQkq in that order';
+  i++;
+  if (at() === '-') i++;
+  else if (at() === '') return 'the en-passant field is missing';
+  else {
+    if (!(at() >= 'a' && at() <= 'h') || !(fen[i + 1] >= '1' && fen[i + 1] <= '8')) return 'the en-passant square is off the board';
+    i += 2;
+  }
+  if (at() !== ' ' && at() !== '') return 'the en-passant field is neither - nor a square';
+  if (counts.K !== 1 || counts.k !== 1) return 'each side needs exactly one king';
+  if (side.white > 16 || side.black > 16 || counts.P > 8 || counts.p > 8) {
+    return 'a side has more than sixteen pieces or more than eight pawns';
+  }
+  // The placement has been read, so chessops reads it as well.
+  const board = parseBoardFen(fen.slice(0, fen.indexOf(' '))).unwrap();
+  const turn = fen[fen.indexOf(' ') + 1] === 'w' ? 'white' : 'black';
+  const king = board.kingOf(turn === 'white' ? 'black' : 'white');
+  for (const sq of board[turn]) {
+    if (attacks(board.get(sq), sq, board.occupied).has(king)) return 'the side not to move is in check';
+  }
+  return null;
 }
 
 export const fenOf = (pos) => makeFen(pos.toSetup());
@@ -48,12 +129,14 @@ export const fenOf = (pos) => makeFen(pos.toSetup());
 // really be made (chessops writes only such a square).
 const repetitionKey = (pos) => fenOf(pos).split(' ').slice(0, 4).join(' ');
 
+const PROMOTION_LETTER = { queen: 'q', rook: 'r', bishop: 'b', knight: 'n' };
+
 // The move as UCI writes it, castling as the king's two-square step.
 export function uciOf(pos, move) {
   let to = move.to;
   const side = castlingSide(pos, move);
   if (side) to = move.from + (side === 'h' ? 2 : -2);
-  return makeSquare(move.from) + makeSquare(to) + (move.promotion ? move.promotion[0] : '');
+  return makeSquare(move.from) + makeSquare(to) + (move.promotion ? PROMOTION_LETTER[move.promotion] : '');
 }
 
 // A UCI move that is legal in pos, as a chessops move, else undefined.
@@ -231,18 +314,23 @@ export class Game {
     }
   }
 
-  // The PGN: headers, the moves with the engine's score and depth as a
-  // comment on each of its moves ("{+0.35/12}"), and the result.
+  // The PGN: the Seven Tag Roster and the others given, the moves with the
+  // engine's score and depth as a comment on each of its moves
+  // ("{+0.35/12}"), and the result.
   pgn(headers = {}) {
     const outcome = this.outcome();
     const result = outcome ? outcome.result : '*';
-    const tags = { Event: 'Casual game', Site: 'Pelimora in the browser', ...headers };
+    const tags = {
+      Event: 'Casual game', Site: 'Pelimora in the browser', Date: '????.??.??', Round: '-',
+      White: '?', Black: '?', ...headers,
+    };
     tags.Result = result;
     if (this.startFen !== INITIAL_FEN) {
       tags.SetUp = '1';
       tags.FEN = this.startFen;
     }
-    if (outcome && outcome.reason !== 'checkmate') tags.Termination = outcome.reason;
+    // The standard values: a game lost on time, or one that ended by the rules.
+    if (outcome) tags.Termination = outcome.reason.startsWith('time forfeit') ? 'time forfeit' : 'normal';
     const head = Object.entries(tags)
       .map(([k, v]) => `[${k} "${String(v).replace(/[\\"]/g, (c) => '\\' + c)}"]`)
       .join('\n');
@@ -263,12 +351,13 @@ export class Game {
     return { startFen: this.startFen, moves: this.moves, forfeit: this.forfeit };
   }
 
-  // A game saved by toJSON; throws when it does not replay.
+  // A game saved by toJSON; throws when it does not replay. Earlier
+  // versions of the page wrote a knight promotion as "b7b8k".
   static fromJSON(data) {
     const game = new Game(data.startFen);
     for (const m of data.moves) {
       const { uci, san, ...extra } = m;
-      game.play(uci, extra);
+      game.play(/^[a-h][27][a-h][18]k$/.test(uci) ? `${uci.slice(0, 4)}n` : uci, extra);
     }
     game.forfeit = data.forfeit || null;
     return game;

@@ -20,12 +20,12 @@ import { createPanels } from './panels.js';
 import { createKeyboard } from './keyboard.js';
 import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
-import { $, next, render } from './state.js';
-import { restore } from './storage.js';
+import { $, next, render, state } from './state.js';
+import { keepSaved, restore } from './storage.js';
 import { createReview } from './review/page.js';
 
 function main() {
-  restore();
+  const lost = restore();
   createBoard();
   createPlay();
   createAnalysis();
@@ -34,11 +34,15 @@ function main() {
   createPgn();
   createKeyboard();
   createReview();
+  keepSaved();
   render();
+  if (lost) showNotice(lost);
   const missing = engineSupport();
   if (missing) {
     showNotice(missing);
-    $('engine-name').textContent = 'the engine cannot run in this browser';
+    state.engineFailed = true;
+    $('engine-state').textContent = 'the engine cannot run in this browser';
+    render();
     return;
   }
   startUci().then(() => {
@@ -49,6 +53,8 @@ function main() {
     next();
   }, (e) => {
     showNotice(`The engine did not start: ${e.message || e}. Reload the page to try again.`);
+    state.engineFailed = true;
+    render();
   });
 }
 

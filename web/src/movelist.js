@@ -21,10 +21,19 @@ export function createMoveList() {
   $('nav-back').addEventListener('click', () => goTo(viewPly() - 1));
   $('nav-forward').addEventListener('click', () => goTo(viewPly() + 1));
   $('nav-last').addEventListener('click', () => goTo(current().ply));
+  // The arrow keys anywhere but in a field; Home and End too, but for a
+  // button or a link, which keep them.
+  const KEYS = {
+    ArrowLeft: () => viewPly() - 1,
+    ArrowRight: () => viewPly() + 1,
+    Home: () => 0,
+    End: () => current().ply,
+  };
   document.addEventListener('keydown', (e) => {
-    if (e.target.closest('input, textarea, select')) return;
-    if (e.key === 'ArrowLeft') goTo(viewPly() - 1);
-    else if (e.key === 'ArrowRight') goTo(viewPly() + 1);
+    if (!(e.key in KEYS) || e.altKey || e.ctrlKey || e.metaKey) return;
+    if (e.target.closest('input, textarea, select, [contenteditable]')) return;
+    e.preventDefault();
+    goTo(KEYS[e.key]());
   });
   $('graph').addEventListener('click', (e) => {
     const r = $('graph').getBoundingClientRect();
@@ -58,14 +67,23 @@ function renderMoves() {
   const outcome = game.outcome();
   if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
   box.innerHTML = parts.join('');
+  // The move looked at is kept in view by scrolling the list alone, never
+  // the page; the position now shows the end of the list, the result too.
   const cur = box.querySelector('.current');
-  if (cur) cur.scrollIntoView({ block: 'nearest' });
-  else box.scrollTop = box.scrollHeight;
+  if (state.view === null || !cur) box.scrollTop = box.scrollHeight;
+  else if (cur.offsetTop < box.scrollTop) box.scrollTop = cur.offsetTop;
+  else if (cur.offsetTop + cur.offsetHeight > box.scrollTop + box.clientHeight) {
+    box.scrollTop = cur.offsetTop + cur.offsetHeight - box.clientHeight;
+  }
 }
 
 function renderGraph() {
   const svg = $('graph');
   const game = current();
+  // No graph until the engine has given a score.
+  const none = !game.moves.some((m) => m.score);
+  svg.toggleAttribute('hidden', none);
+  if (none) return;
   const W = 600;
   const H = 100;
   const n = Math.max(game.ply, 1);

@@ -19,8 +19,9 @@ function renderStatus() {
   let text;
   // A mode that shows any position of its own says how the game stands there.
   const outcome = mode().outcome ? mode().outcome() : game.outcome();
-  if (state.view !== null && !mode().outcome) text = `Looking at move ${Math.ceil(state.view / 2)}: press » to go back to the position now.`;
+  if (state.view !== null && !mode().outcome) text = `Looking at move ${Math.ceil(state.view / 2)}: press End or » to go back to the position now.`;
   else if (outcome) text = outcomeText(outcome);
+  else if (state.engineFailed) text = 'The engine cannot run: see the notice above.';
   else if (!state.uci) text = 'Starting the engine…';
   else text = mode().status();
   el.textContent = text;
@@ -33,11 +34,16 @@ function renderButtons() {
   $('takeback').disabled = !mode().canTakeBack();
 }
 
+// The engine writes its figures at the end of an iteration; between two,
+// the depth it is searching and the time of the think go on.
 function renderThinking() {
   const t = state.think || {};
+  const searching = t.started !== undefined;
   $('think-depth').textContent = t.depth !== undefined ? String(t.depth) : '–';
+  $('think-next').textContent = searching && t.depth !== undefined ? `, searching ${t.depth + 1}` : '';
   $('think-score').textContent = t.score ? scoreText(t.score) : '–';
   $('think-nps').textContent = t.nps !== undefined ? npsText(t.nps) : '–';
+  $('think-time').textContent = searching ? `${((performance.now() - t.started) / 1000).toFixed(1)} s` : '–';
   $('think-pv').textContent = t.pv || '';
 }
 

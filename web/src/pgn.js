@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PGN panel: the game (or the analysis) as PGN, copied or downloaded.
-import { $, levelOf, state } from './state.js';
+import { $, addView, levelOf, state } from './state.js';
 
 export function createPgn() {
   $('pgn-copy').addEventListener('click', copyPgn);
   $('pgn-download').addEventListener('click', downloadPgn);
+  $('pgn-box').addEventListener('toggle', renderPgn);
+  addView('pgn', renderPgn);
+}
+
+// The PGN below, while it is open.
+function renderPgn() {
+  if ($('pgn-box').open) $('pgn-text').value = pgnText();
 }
 
 // Others that add to the PGN exported (a review): fn(text) -> text.
@@ -29,6 +36,7 @@ function baseText() {
     // An opened game keeps its own tags; the side lines go with it.
     const tree = state.analysis.tree;
     if (!tree.headers.has('Event')) headers.Event = 'Analysis';
+    if (!tree.headers.has('Round')) headers.Round = '-';
     if (tree.headers.has('Date')) delete headers.Date;
     return tree.pgn(headers);
   }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A game against the engine: the player's moves and the engine's, the
 // level and the clock, a new game, takeback, "move now", a flag that falls.
-import { clockAfterMove, clockWords, fallen, freshClock, startTurn } from './clock.js';
-import { Game, INITIAL_FEN } from './game.js';
-import { legalMove } from './game.js';
+import {
+  clockAfterMove, clockWords, fallen, freshClock, runningSide, startTurn,
+} from './clock.js';
+import { Game, INITIAL_FEN, legalMove } from './game.js';
 import { closePromotion } from './board.js';
-import { search, showNotice } from './engine.js';
+import { clearNotice, search, showNotice } from './engine.js';
 import {
   $, LEVELS, addMode, addView, changed, level, next, render, state,
 } from './state.js';
@@ -36,8 +37,8 @@ export function createPlay() {
     },
     move: (uci) => moveMade(uci, {}),
     takeback,
-    canTakeBack: () => Boolean(state.game.ply),
-    status: () => (state.game.turn === state.human ? 'Your move.' : 'Pelimora is thinking…'),
+    canTakeBack: () => playerPlies() > 0,
+    status,
   });
   addView('play', renderPlay);
   setInterval(tick, 100);
@@ -54,6 +55,10 @@ async function engineMove() {
   const words = state.clock ? clockWords() : level().go || 'movetime 1000';
   const result = await search(game, words);
   if (result.cancelled || result.stale || state.game !== game) return;
+  if (result.refusal) {
+    showNotice(`The engine did not take the game's position: "${result.refusal}". Start a new game.`);
+    return;
+  }
   if (!legalMove(game.position(), result.bestmove || '')) {
     showNotice(`The engine answered "bestmove ${result.bestmove}", which is not a legal move here.`);
     return;
@@ -73,7 +78,26 @@ function moveMade(move, extra) {
   next();
 }
 
+// The status line: the engine's last move too, for a screen reader.
+function status() {
+  const game = state.game;
+  if (game.turn !== state.human) return 'Pelimora is thinking…';
+  const last = game.ply ? game.moves[game.ply - 1] : null;
+  return last && game.position(game.ply - 1).turn !== state.human
+    ? `Pelimora played ${last.san}. Your move.` : 'Your move.';
+}
+
+// The player's moves in the game, which Takeback can take back.
+function playerPlies() {
+  const game = state.game;
+  return game.moves.filter((_, i) => game.position(i).turn === state.human).length;
+}
+
+let ticks = 0;
+
 function tick() {
+  // The time left is kept as it runs, for a reload.
+  if (runningSide() && ++ticks % 10 === 0) save();
   const flagged = fallen();
   if (flagged) {
     state.clock[flagged] = 0;
@@ -84,7 +108,7 @@ function tick() {
     render();
     return;
   }
-  render('clocks');
+  render('clocks', 'think');
 }
 
 export function newGame(color, fen = INITIAL_FEN) {
@@ -101,6 +125,7 @@ export function newGame(color, fen = INITIAL_FEN) {
   state.view = null;
   state.think = null;
   closePromotion();
+  clearNotice();
   startTurn();
   save();
   render();
@@ -111,14 +136,14 @@ export function newGame(color, fen = INITIAL_FEN) {
 // theirs; a search in progress is dropped.
 function takeback() {
   const game = state.game;
-  const humanPlies = game.moves.filter((_, i) => game.position(i).turn === state.human).length;
-  if (!humanPlies) return;
+  if (!playerPlies()) return;
   changed();
   if (state.uci) state.uci.cancel();
   do game.undo();
   while (game.turn !== state.human);
   startTurn();
   state.view = null;
+  state.think = null;
   closePromotion();
   save();
   render();

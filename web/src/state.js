@@ -40,6 +40,7 @@ export const state = {
   think: null, // what the engine last said: { depth, score, nps, pv }
   pending: null, // a promotion waiting for its piece: { from, to }
   uci: null, // the engine (a Uci of uci.js), once it has said uciok
+  engineFailed: false, // true when the engine cannot run or has stopped
   generation: 0, // changes whenever the game changes under a search
 };
 
@@ -76,10 +77,12 @@ export function render(...names) {
 }
 
 // ---- modes: what the board's moves and the buttons do ----
-// A mode is { next(), mover(), move(uci), takeback() }: next() starts
-// whatever the engine is to do now (its move, a search); mover() is the
-// side the player may move on the board now, or undefined; move() is the
-// player's legal move made on the board; takeback() the Takeback button.
+// A mode is { next(), mover(), move(uci), takeback(), canTakeBack(),
+// status() }: next() starts whatever the engine is to do now (its move, a
+// search); mover() is the side the player may move on the board now, or
+// undefined; move() is the player's legal move made on the board;
+// takeback() and canTakeBack() are the Takeback button's; status() the
+// status line's words for the position now while the game goes on.
 
 const modes = {};
 

@@ -37,6 +37,16 @@ export function save() {
   }
 }
 
+// The clock's time left is saved as it runs, and whenever the page goes.
+export function keepSaved() {
+  window.addEventListener('pagehide', save);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') save();
+  });
+}
+
+// Puts the saved page back into the state. Returns null, or the words for
+// the notice when the saved game could not be read back.
 export function restore() {
   let data;
   try {
@@ -44,7 +54,7 @@ export function restore() {
   } catch {
     data = null;
   }
-  if (!data) return;
+  if (!data) return null;
   try {
     state.game = Game.fromJSON(data.game);
     state.human = data.human === 'black' ? 'black' : 'white';
@@ -56,9 +66,12 @@ export function restore() {
     state.orientation = data.orientation === 'black' ? 'black' : 'white';
     state.coordinates = data.coordinates !== false;
     for (const [name, part] of Object.entries(parts)) if (name in data) part.restore(data[name]);
-  } catch {
+  } catch (e) {
     state.game = new Game();
     state.mode = 'play';
     state.analysis = null;
+    state.clock = null;
+    return `The saved game could not be read back (${e.message || e}), so a new one begins.`;
   }
+  return null;
 }

@@ -50,6 +50,10 @@ export function parseInfo(line) {
   return info;
 }
 
+// The engine's word that it did not take the position it was sent, as it
+// was sent: an invalid FEN, a malformed or an illegal move.
+const REFUSAL = /^info string ((?:invalid FEN .*; the position is unchanged)|(?:(?:malformed|illegal) move .*; the moves from it on are ignored))\s*$/;
+
 export class Uci {
   // client: { send(line), terminate() } from startEngine; the caller hands
   // each line the engine writes to receive().
@@ -71,8 +75,11 @@ export class Uci {
       const i = this.waiting.findIndex((w) => w.word === word);
       if (i >= 0) this.waiting.splice(i, 1)[0].resolve();
     } else if (word === 'info' && this.search) {
+      const refusal = line.match(REFUSAL);
+      if (refusal) this.search.refusal = refusal[1];
       const info = parseInfo(line);
-      if (info && !this.search.cancelled) this.search.onInfo(info);
+      // A refused position leaves the engine in another one: its lines are not this search's.
+      if (info && !this.search.cancelled && !this.search.refusal) this.search.onInfo(info);
     } else if (word === 'bestmove' && this.search) {
       const t = line.trim().split(/\s+/);
       const search = this.search;
@@ -81,6 +88,7 @@ export class Uci {
         bestmove: t[1],
         ponder: t[2] === 'ponder' ? t[3] : undefined,
         cancelled: search.cancelled,
+        refusal: search.refusal,
       });
     }
   }
@@ -139,7 +147,8 @@ export class Uci {
   }
 
   // Searches the position (a FEN and the UCI moves after it) with the words
-  // of a go command; resolves to { bestmove, cancelled } when it ends. A
+  // of a go command; resolves to { bestmove, cancelled, refusal } when it
+  // ends, refusal the engine's words when it did not take the position. A
   // search that still runs is cancelled first.
   go(fen, moves, words, onInfo) {
     const epoch = this.epoch;

@@ -136,10 +136,13 @@ async function squareCentre(page, key) {
 
 // A move made as a person makes it: 'click' (the piece, then its square),
 // 'drag' (press, move, release) or 'tap' (two taps on a touch screen); a
-// promotion then picks its piece on the page's chooser.
-async function makeMove(page, uci, how) {
-  const from = await squareCentre(page, uci.slice(0, 2));
-  const to = await squareCentre(page, uci.slice(2, 4));
+// promotion then picks its piece on the page's chooser. low: that far
+// below the squares' centres, in squares (a person's aim is not exact).
+async function makeMove(page, uci, how, low = 0) {
+  const side = await page.$eval('#board.cg-wrap', (e) => e.getBoundingClientRect().height / 8);
+  const lower = (p) => ({ x: p.x, y: p.y + low * side });
+  const from = lower(await squareCentre(page, uci.slice(0, 2)));
+  const to = lower(await squareCentre(page, uci.slice(2, 4)));
   if (how === 'tap') {
     await page.touchscreen.tap(from.x, from.y);
     await page.touchscreen.tap(to.x, to.y);
@@ -253,6 +256,22 @@ async function moveNow(page) {
   await page.click('#move-now');
 }
 
+// The status line when the player is to move: the engine's move in words
+// first, for a screen reader.
+function yourMove(game, human) {
+  const last = game.moves[game.ply - 1];
+  return last && game.position(game.ply - 1).turn !== human ? `Pelimora played ${last.san}. Your move.` : 'Your move.';
+}
+
+// "Move now" once the engine's think shows a depth, unless it has moved
+// (plies: the moves before its reply); a click from the page's script, so
+// that the page does not scroll to the button.
+async function moveNowUnlessMoved(page, plies) {
+  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length > n
+    || /\d/.test(document.querySelector('#think-depth').textContent), plies, { timeout: 30000 });
+  await page.$eval('#move-now', (b) => b.click());
+}
+
 async function engineLines(page, word) {
   const text = await page.textContent('#engine-log');
   return text.split('\n').filter((l) => l.startsWith(word)).length;
@@ -264,8 +283,11 @@ describe('the page', () => {
     const log = await page.textContent('#engine-log');
     assert.match(log, /^id name Pelimora/m);
     assert.match(log, /^uciok$/m);
-    assert.match(await page.textContent('#engine-name'), /Pelimora/);
+    // The header names the engine once, as it names itself.
+    assert.equal((await page.innerText('header')).trim(), 'Pelimora 1.2 RT');
     assert.equal(await page.textContent('#status'), 'Your move.');
+    // No graph before the engine has given a score.
+    assert.equal(await page.isVisible('#graph'), false);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
@@ -278,35 +300,131 @@ describe('the page', () => {
     const notice = await page.textContent('#notice');
     assert.match(notice, /Cross-Origin-Opener-Policy: same-origin/);
     assert.match(notice, /Cross-Origin-Embedder-Policy: require-corp/);
+    // The status line says so too, and no engine is coming.
+    await page.waitForFunction(() => !/Starting/.test(document.querySelector('#status').textContent));
+    assert.match(await page.textContent('#status'), /cannot run/);
+    assert.match(await page.innerText('header'), /cannot run/);
     await context.close();
   });
 });
 
+// The minutes and seconds a clock shows, as seconds.
+async function clockSeconds(page, id) {
+  const [, m, s] = (await page.textContent(id)).match(/(\d+):(\d\d)/);
+  return Number(m) * 60 + Number(s);
+}
+
+// Puts a saved page into the browser's storage and opens the page again:
+// from another address of the site, since the page saves itself as it goes.
+async function reloadWith(page, saved) {
+  await page.goto(new URL('sw.js', isolated.url).href);
+  await page.evaluate((text) => localStorage.setItem('pelimora.page.v1', text), JSON.stringify(saved));
+  await page.goto(isolated.url);
+  await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+}
+
 describe('a game on a clock', () => {
-  test('1+0: the engine spends its own time, the clocks run in turn', { timeout: 120000 }, async () => {
+  test('1+0: no clock runs before the first moves, then each side spends its own time', { timeout: 120000 }, async () => {
     const page = await openPage();
     await page.selectOption('#level', 'c1+0');
     await page.click('.new-game[data-color=black]');
     const game = new Game();
     await waitForPlies(page, 1);
     game.play(await engineMoveOnBoard(page, game.position()));
-    const seconds = async (id) => {
-      const [, m, s] = (await page.textContent(id)).match(/(\d+):(\d\d)/);
-      return Number(m) * 60 + Number(s);
-    };
-    // Black below: the engine's clock on top has lost what it thought.
-    assert.match(await page.textContent('#clock-top'), /^Pelimora /);
-    assert.match(await page.textContent('#clock-bottom'), /^You /);
-    const engineLeft = await seconds('#clock-top');
-    assert.ok(engineLeft < 60 && engineLeft > 0, `the engine has ${engineLeft} s left`);
-    assert.ok(await page.$('#clock-bottom.running'));
-    await page.waitForFunction(() => !/1:00/.test(document.querySelector('#clock-bottom').textContent),
-      null, { timeout: 10000 });
-    assert.equal(await seconds('#clock-top'), engineLeft, 'the engine\'s clock stands while the player thinks');
+    // Black below. The first move of each side is made on no clock.
+    assert.match(await page.textContent('#clock-top'), /^Pelimora 1:00$/);
+    assert.match(await page.textContent('#clock-bottom'), /^You 1:00$/);
+    await page.waitForTimeout(1500);
+    assert.equal(await page.textContent('#clock-bottom'), 'You 1:00', 'no clock before black\'s first move');
+    assert.equal(await page.$('.clock.running'), null);
     await makeMove(page, 'e7e5', 'click');
     game.play('e7e5');
     await waitForPlies(page, 3);
     game.play(await engineMoveOnBoard(page, game.position()));
+    // Now the engine has spent some of its own time, and the player's runs.
+    const engineLeft = await clockSeconds(page, '#clock-top');
+    assert.ok(engineLeft < 60 && engineLeft > 0, `the engine has ${engineLeft} s left`);
+    assert.ok(await clockSeconds(page, '#clock-bottom') >= 58);
+    assert.ok(await page.$('#clock-bottom.running'));
+    await page.waitForFunction(() => !/1:00/.test(document.querySelector('#clock-bottom').textContent),
+      null, { timeout: 10000 });
+    assert.equal(await clockSeconds(page, '#clock-top'), engineLeft, 'the engine\'s clock stands while the player thinks');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('3+2: the increment comes after each move', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 'c3+2');
+    await page.click('.new-game[data-color=white]');
+    const game = new Game();
+    for (const uci of ['e2e4', 'g1f3', 'f1c4', 'b1c3']) {
+      if (!legalMove(game.position(), uci)) break;
+      // The player's clock runs from white's second move on: a quick move
+      // gains nearly all of the two seconds.
+      const before = await clockSeconds(page, '#clock-bottom');
+      await makeMove(page, uci, 'click');
+      game.play(uci);
+      await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length >= n, game.ply);
+      const after = await clockSeconds(page, '#clock-bottom');
+      if (game.ply > 2) assert.ok(after >= before + 1, `${uci}: ${before} s before the move, ${after} s after it`);
+      else assert.equal(after, 180, 'the first move is made on no clock');
+      await moveNowUnlessMoved(page, game.ply);
+      await waitForPlies(page, game.ply + 1);
+      game.play(await engineMoveOnBoard(page, game.position()));
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('the side whose clock falls loses', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    const game = new Game();
+    game.play('e2e4');
+    game.play('e7e5');
+    // White, the player, to move with a second and a half left.
+    await reloadWith(page, {
+      game: game.toJSON(), human: 'white', level: 'c1+0', gameLevel: 'c1+0',
+      clock: { white: 1500, black: 42000, inc: 0 }, orientation: 'white', coordinates: true,
+    });
+    await page.waitForFunction(() => document.querySelector('#status').dataset.outcome, null, { timeout: 30000 });
+    assert.equal(await page.textContent('#status'), 'Time forfeit: Black wins.');
+    assert.equal(await page.textContent('#clock-bottom'), 'You 0:00.0');
+    assert.equal(await page.textContent('#clock-top'), 'Pelimora 0:42');
+    assert.match(await page.textContent('#moves .result'), /^0-1$/);
+    await page.context().close();
+  });
+
+  test('a reload keeps the time each side has left', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 'c1+0');
+    await page.click('.new-game[data-color=black]');
+    const game = new Game();
+    await waitForPlies(page, 1);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    await makeMove(page, 'e7e5', 'click');
+    game.play('e7e5');
+    await waitForPlies(page, 3);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    // The player thinks until the two clocks are well apart.
+    const engineLeft = await clockSeconds(page, '#clock-top');
+    await page.waitForFunction((e) => {
+      const [, m, s] = document.querySelector('#clock-bottom').textContent.match(/(\d+):(\d\d)/);
+      return Number(m) * 60 + Number(s) <= Math.min(57, e - 3);
+    }, engineLeft, { timeout: 60000 });
+    const playerLeft = await clockSeconds(page, '#clock-bottom');
+    // Saved as it runs, for a browser that is killed too: within a second
+    // or two of what the clock shows.
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('pelimora.page.v1')).clock);
+    assert.ok(saved.black / 1000 < playerLeft + 2.5, `${saved.black} ms saved for the player, ${playerLeft} s shown`);
+    assert.equal(Math.floor(saved.white / 1000), engineLeft, 'the engine\'s time saved');
+    await page.reload();
+    await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+    assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
+    assert.equal(await clockSeconds(page, '#clock-top'), engineLeft, 'the engine\'s clock, on top');
+    const now = await clockSeconds(page, '#clock-bottom');
+    assert.ok(now <= playerLeft, `the player had ${playerLeft} s left before the reload, ${now} s after it`);
+    assert.ok(await page.$('#clock-bottom.running'), 'the player\'s clock runs on');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
@@ -390,7 +508,7 @@ describe('during a game', () => {
     const took = Date.now() - start;
     assert.ok(took < LONG / 2, `the move came ${took} ms after "move now"`);
     game.play(await engineMoveOnBoard(page, game.position()));
-    assert.equal(await page.textContent('#status'), 'Your move.');
+    assert.equal(await page.textContent('#status'), yourMove(game, 'black'));
   });
 
   test('takeback during the engine\'s think drops its move', { timeout: 120000 }, async () => {
@@ -406,7 +524,7 @@ describe('during a game', () => {
     await page.waitForTimeout(300);
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
     await waitForBoard(page, game.position());
-    assert.equal(await page.textContent('#status'), 'Your move.');
+    assert.equal(await page.textContent('#status'), yourMove(game, 'black'));
   });
 
   test('takeback after the engine\'s reply takes back both moves', { timeout: 120000 }, async () => {
@@ -449,14 +567,20 @@ describe('during a game', () => {
 
   test('a FEN that cannot be played gets its message and the game stays', async () => {
     const cases = [
-      ['not a position', /cannot be played/],
+      // In the engine's words where it refuses the FEN itself.
+      ['not a position', /cannot be played: the placement holds a letter outside PpNnBbRrQqKk/],
+      ['hello world', /the placement holds a letter outside PpNnBbRrQqKk/],
       ['', /empty/],
-      ['8/8/8/8/8/8/8/8 w - - 0 1', /empty/],
-      ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1', /board/],
-      ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /side to move/],
+      ['8/8/8/8/8/8/8/8 w - - 0 1', /each side needs exactly one king/],
+      ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1', /a rank of the placement has fewer than eight squares/],
+      ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1', /side to move is neither w nor b/],
       ['4k3/8/8/8/8/8/8/3KK3 w - - 0 1', /one king/],
+      ['k6R/8/8/8/8/8/8/7K w - - 0 1', /the side not to move is in check/],
+      // More than the engine takes: nine pawns, seventeen pieces.
+      ['4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1', /a side has more than sixteen pieces or more than eight pawns/],
+      ['4k3/8/8/8/8/NNN5/NNNNNNNN/RNBQKBNR w - - 0 1', /a side has more than sixteen pieces or more than eight pawns/],
+      // What the rules of the board cannot play.
       ['P3k3/8/8/8/8/8/8/4K3 w - - 0 1', /pawn/],
-      ['k6R/8/8/8/8/8/8/7K w - - 0 1', /has just moved is in check/],
     ];
     const moves = await moveList(page);
     for (const [fen, why] of cases) {
@@ -470,7 +594,7 @@ describe('during a game', () => {
       assert.deepEqual(await moveList(page), moves, fen);
       await waitForBoard(page, game.position());
     }
-    assert.equal(await page.textContent('#status'), 'Your move.');
+    assert.equal(await page.textContent('#status'), yourMove(game, 'black'));
   });
 
   test('a click on a move in the list shows its position; the last one, the game again', async () => {
@@ -482,7 +606,7 @@ describe('during a game', () => {
     await waitForBoard(page, game.position(2));
     await page.click(`#moves .move[data-ply="${plies}"]`);
     await waitForBoard(page, game.position());
-    assert.equal(await page.textContent('#status'), 'Your move.');
+    assert.equal(await page.textContent('#status'), yourMove(game, 'black'));
   });
 
   test('a reload brings the game back, and it goes on', { timeout: 120000 }, async () => {
@@ -567,6 +691,34 @@ describe('analysis', () => {
     await page.context().close();
   });
 
+  test('a move during an analysis stops its search and the new position is searched', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    // White a queen up: a score well above zero whoever is to move.
+    const fen = '4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1';
+    await page.fill('#fen-input', fen);
+    await page.click('#fen-analyse');
+    await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 8,
+      null, { timeout: 60000 });
+    assert.match(await page.textContent('#think-score'), /^\+|mate in \d+ for White/);
+    const before = await engineLines(page, 'bestmove');
+    await makeMove(page, 'e1f1', 'click');
+    await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1);
+    // The old search ends, and its lines are not taken for the new position's.
+    await page.waitForFunction((n) => document.querySelector('#engine-log').textContent
+      .split('\n').filter((l) => l.startsWith('bestmove')).length > n, before, { timeout: 30000 });
+    await page.waitForFunction(() => /^1\.\.\. /.test(document.querySelector('#think-pv').textContent)
+      && Number(document.querySelector('#think-depth').textContent) >= 6, null, { timeout: 30000 });
+    assert.match(await page.textContent('#think-score'), /^\+|mate in \d+ for White/);
+    const pos = positionFromFen(fen).pos;
+    pos.play(legalMove(pos, 'e1f1'));
+    const first = (await page.textContent('#think-pv')).split(' ')[1];
+    assert.ok(parseSan(pos, first), `${first}, the line's first move, is black's in the new position`);
+    assert.equal(await engineLines(page, 'bestmove'), before + 1, 'the new search runs on');
+    await page.click('#analysis-stop');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
   test('a promotion gets the piece picked on the chooser, for either side', { timeout: 120000 }, async () => {
     const page = await openPage();
     const cases = [
@@ -614,6 +766,256 @@ describe('analysis', () => {
       });
       await page.click('#analysis-close');
     }
+    await page.context().close();
+  });
+});
+
+describe('promotion', () => {
+  test('every piece, in a game: the engine answers it, and a reload keeps the game', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    const fen = '4k3/1P5p/8/8/8/8/7P/4K3 w - - 0 1';
+    for (const [uci, san] of [['b7b8n', 'b8=N'], ['b7b8b', 'b8=B'], ['b7b8r', 'b8=R+'], ['b7b8q', 'b8=Q+']]) {
+      await page.fill('#fen-input', fen);
+      await page.click('#fen-analyse');
+      await page.waitForSelector('body[data-mode=analysis]');
+      await page.click('#analysis-play');
+      await page.waitForSelector('body[data-mode=play]');
+      const game = new Game(fen);
+      await waitForBoard(page, game.position());
+      await makeMove(page, uci, 'click');
+      game.play(uci);
+      await waitForPlies(page, 2);
+      game.play(await engineMoveOnBoard(page, game.position()));
+      assert.equal((await moveList(page))[0], san);
+      assert.match(await page.textContent('#status'), /Your move\.$/, uci);
+      assert.equal(await page.isVisible('#notice'), false, uci);
+      await page.reload();
+      await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+      assert.deepEqual(await moveList(page), game.moves.map((m) => m.san), `${uci} after a reload`);
+      await waitForBoard(page, game.position());
+    }
+    // In an analysis too, and the game kept beside it.
+    const kept = await moveList(page);
+    await page.fill('#fen-input', fen);
+    await page.click('#fen-analyse');
+    await page.waitForSelector('body[data-mode=analysis]');
+    await makeMove(page, 'b7b8n', 'click');
+    await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1);
+    await page.reload();
+    await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+    assert.equal(await page.getAttribute('body', 'data-mode'), 'analysis');
+    assert.deepEqual(await moveList(page), ['b8=N']);
+    await page.click('#analysis-close');
+    assert.deepEqual(await moveList(page), kept);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('a game saved with a knight promotion written "b7b8k" comes back', async () => {
+    const page = await openPage();
+    const fen = '4k3/1P5p/8/8/8/8/7P/4K3 w - - 0 1';
+    await reloadWith(page, {
+      game: { startFen: fen, moves: [{ uci: 'b7b8k', san: 'b8=N' }], forfeit: null },
+      human: 'white', level: 't1', orientation: 'white', coordinates: true,
+    });
+    assert.deepEqual((await moveList(page)).slice(0, 1), ['b8=N']);
+    assert.equal(await page.isVisible('#notice'), false);
+    await page.context().close();
+  });
+});
+
+// A few moves of a game on a clock, each aimed by a person: the board has
+// moved down for the clock above it since the page was opened.
+async function clockGame(page, how, low, check = async () => {}) {
+  await page.selectOption('#level', 'c3+2');
+  await page.click('.new-game[data-color=white]');
+  const game = new Game();
+  for (const uci of ['e2e4', 'g1f3', 'f1c4', 'd2d3', 'b1c3', 'c1g5', 'd1d2']) {
+    if (!legalMove(game.position(), uci)) continue;
+    await makeMove(page, uci, how, low);
+    game.play(uci);
+    await moveNowUnlessMoved(page, game.ply);
+    await waitForPlies(page, game.ply + 1);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    await check(game);
+  }
+  assert.ok(game.ply >= 10, `only ${game.ply} plies were played`);
+  return game;
+}
+
+describe('on a clock, every press lands on its square', () => {
+  test('taps on a phone, and the page does not scroll by itself', { timeout: 300000 }, async () => {
+    const page = await openPage(PHONE);
+    const scrolled = () => page.evaluate(() => window.scrollY);
+    assert.equal(await scrolled(), 0);
+    const game = await clockGame(page, 'tap', 0.25, async (g) => {
+      assert.equal(await scrolled(), 0, `the page scrolled after ${g.moves.at(-1).san}`);
+      assert.ok(await page.isVisible('#clock-top'));
+    });
+    assert.ok(game.ply >= 10);
+    await screenshot(page, 'clock-phone.png');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('clicks on a large desktop, low in the square', { timeout: 300000 }, async () => {
+    const page = await openPage({ viewport: { width: 1920, height: 1080 } });
+    await clockGame(page, 'click', 0.3);
+    await screenshot(page, 'clock-desktop.png');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+describe('the page around the board', () => {
+  test('takeback: none before a move of the player\'s, and the think taken back too', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=black]');
+    const game = new Game();
+    await waitForPlies(page, 1);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    assert.equal(await page.isDisabled('#takeback'), true, 'only the engine has moved');
+    assert.equal(await page.textContent('#status'), yourMove(game, 'black'));
+    await makeMove(page, 'e7e5', 'click');
+    game.play('e7e5');
+    await waitForPlies(page, 3);
+    game.play(await engineMoveOnBoard(page, game.position()));
+    assert.match(await page.textContent('#think-depth'), /\d/);
+    await page.click('#takeback');
+    await waitForPlies(page, 1);
+    for (const id of ['#think-depth', '#think-score']) assert.equal(await page.textContent(id), '–', id);
+    assert.equal(await page.textContent('#think-pv'), '');
+    assert.equal(await page.isDisabled('#takeback'), true);
+    await page.context().close();
+  });
+
+  test('a notice goes with a new game; a saved game that cannot be read is said to be lost', async () => {
+    const page = await openPage();
+    await reloadWith(page, { game: { startFen: 'garbage', moves: [] }, human: 'white', level: 't1' });
+    assert.match(await page.textContent('#notice'), /saved game could not be read back/);
+    await page.click('.new-game[data-color=white]');
+    assert.equal(await page.isVisible('#notice'), false);
+    await page.context().close();
+  });
+
+  test('a finished game shows its result; a long line keeps its box', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    const game = new Game();
+    const rnd = random(7);
+    while (game.ply < 80 && !game.outcome()) game.play(randomMove(game.position(), rnd));
+    if (!game.outcome()) game.flag(game.turn);
+    await reloadWith(page, { game: game.toJSON(), human: 'white', level: 't1', orientation: 'white', coordinates: true });
+    const result = await page.$eval('#moves .result', (el) => {
+      const r = el.getBoundingClientRect();
+      const box = el.parentElement.getBoundingClientRect();
+      return { text: el.textContent, inside: r.top >= box.top - 1 && r.bottom <= box.bottom + 1 };
+    });
+    assert.deepEqual(result, { text: game.outcome().result, inside: true });
+    await screenshot(page, 'finished-desktop.png');
+    await page.setViewportSize({ width: 390, height: 844 });
+    await screenshot(page, 'finished-phone.png');
+    await page.setViewportSize(DESKTOP.viewport);
+    // 63 plies of a line: three lines of text at most, and no scrollbar.
+    const before = await page.$eval('#think-pv', (el) => el.getBoundingClientRect().height);
+    const grown = await page.evaluate(() => {
+      const pv = document.querySelector('#think-pv');
+      pv.textContent = Array.from({ length: 32 }, (_, i) => `${i + 20}. Nf3 Nf6`).join(' ');
+      return { height: pv.getBoundingClientRect().height, line: parseFloat(getComputedStyle(pv).lineHeight) || 20,
+        scroll: document.documentElement.scrollHeight, view: window.innerHeight };
+    });
+    assert.ok(grown.height <= Math.max(before, 3.5 * grown.line), `the line takes ${grown.height} px`);
+    assert.ok(grown.scroll <= grown.view, `the page is ${grown.scroll} px high in ${grown.view}`);
+    await page.context().close();
+  });
+
+  test('the PGN: the seven tags, the standard ending, its text shown', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    const game = new Game();
+    for (const uci of 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8'.split(' ')) game.play(uci);
+    await reloadWith(page, { game: game.toJSON(), human: 'white', level: 't1', orientation: 'white', coordinates: true });
+    await page.click('#pgn-box summary');
+    await page.waitForFunction(() => document.querySelector('#pgn-text').value);
+    const pgn = await page.inputValue('#pgn-text');
+    const tags = [...pgn.matchAll(/^\[(\w+) "([^"]*)"\]$/gm)].map((m) => m[1]);
+    assert.deepEqual(tags.slice(0, 7), ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result']);
+    assert.match(pgn, /^\[Termination "normal"\]$/m);
+    assert.match(pgn, /^\[Result "1\/2-1\/2"\]$/m);
+    // An analysis names no players, but has the tags.
+    await page.click('#analyse-game');
+    await page.waitForSelector('body[data-mode=analysis]');
+    await page.waitForFunction(() => /Analysis/.test(document.querySelector('#pgn-text').value));
+    const analysis = await page.inputValue('#pgn-text');
+    assert.match(analysis, /^\[White "\?"\]$/m);
+    assert.match(analysis, /^\[Black "\?"\]$/m);
+    assert.match(analysis, /^\[Round "-"\]$/m);
+    await page.context().close();
+  });
+
+  test('a FEN whose castling rights have no rook is analysed, and says so', async () => {
+    const page = await openPage();
+    await page.fill('#fen-input', '4k3/8/8/8/8/8/8/4K3 w KQ - 0 1');
+    await page.click('#fen-analyse');
+    await page.waitForSelector('body[data-mode=analysis]');
+    assert.match(await page.textContent('#fen-error'), /^Castling rights without their king and rook in place are ignored\.$/);
+    await page.context().close();
+  });
+
+  test('small things: file letters, the labels, the think goes on between iterations', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    assert.equal(await page.innerText('#board coords.files'), 'a\nb\nc\nd\ne\nf\ng\nh');
+    assert.equal(await page.isVisible('#graph'), false);
+    await page.fill('#fen-input', 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3');
+    await page.click('#fen-analyse');
+    await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 10,
+      null, { timeout: 60000 });
+    assert.match(await page.innerText('#thinking .figures'), /Speed [\d.]+ [kM]?nps/);
+    // Between two of the engine's lines (the depth unchanged) the time of
+    // the think moves on.
+    const figures = () => page.evaluate(() => ['#think-depth', '#think-time']
+      .map((id) => document.querySelector(id).textContent));
+    let moved = false;
+    for (let i = 0, was = await figures(); i < 20 && !moved; i++) {
+      await page.waitForTimeout(200);
+      const now = await figures();
+      moved = now[0] === was[0] && parseFloat(now[1]) > parseFloat(was[1]);
+      was = now;
+    }
+    assert.ok(moved, 'the time of the think stands between the engine\'s lines');
+    assert.match(await page.textContent('#think-next'), /searching \d+/);
+    await page.click('#analysis-stop');
+    await page.context().close();
+  });
+
+  test('keyboard and screen reader: the board takes the focus, Home and End, names of buttons', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    await page.getByRole('button', { name: 'New game as White', exact: true }).click();
+    for (const name of ['New game as Black', 'New game as White or Black, at random',
+      'The start', 'A move back', 'A move forward', 'The position now']) {
+      assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+    }
+    const game = new Game();
+    for (const uci of ['d2d4', 'c2c4']) {
+      if (!legalMove(game.position(), uci)) continue;
+      await makeMove(page, uci, 'click');
+      game.play(uci);
+      await waitForPlies(page, game.ply + 1);
+      game.play(await engineMoveOnBoard(page, game.position()));
+      assert.equal(await page.textContent('#status'), yourMove(game, 'white'));
+    }
+    await page.focus('#board');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'board');
+    assert.match(await page.getAttribute('#board', 'aria-label'), /White to move; the last move/);
+    await page.focus('#moves');
+    await page.keyboard.press('Home');
+    assert.equal(await page.getAttribute('#board', 'data-ply'), '0');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.getAttribute('#board', 'data-ply'), '1');
+    await page.keyboard.press('End');
+    assert.equal(await page.getAttribute('#board', 'data-ply'), String(game.ply));
+    assert.equal(await page.textContent('#status'), yourMove(game, 'white'));
     await page.context().close();
   });
 });

@@ -7,7 +7,12 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parsePgn } from 'chessops/pgn';
-import { Game, legalMove, positionFromFen, sanLine, scoreText, whiteScore } from '../src/game.js';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import {
+  CASTLING_DROPPED, Game, engineFenError, legalMove, positionFromFen, sanLine, scoreText, whiteScore,
+} from '../src/game.js';
 import { parseInfo } from '../src/uci.js';
 
 const play = (game, line) => {
@@ -78,6 +83,16 @@ describe('moves', () => {
     assert.throws(() => new Game().play('e2e5'));
   });
 
+  test('a promotion reaches the engine as UCI writes it: n, b, r, q', () => {
+    for (const letter of 'nbrq') {
+      const game = new Game('4k3/1P6/8/8/8/8/8/4K3 w - - 0 1');
+      game.play(`b7b8${letter}`);
+      assert.equal(game.moves[0].uci, `b7b8${letter}`);
+      // and comes back from a saved game
+      assert.equal(Game.fromJSON(JSON.parse(JSON.stringify(game))).moves[0].uci, `b7b8${letter}`);
+    }
+  });
+
   test('a principal variation in SAN stops at its first illegal move', () => {
     const pos = positionFromFen('r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3').pos;
     assert.equal(sanLine(pos, ['f1b5', 'a7a6', 'b5c6', 'd7c6', 'e1g1']), '3. Bb5 a6 4. Bxc6 dxc6 5. O-O');
@@ -136,11 +151,22 @@ describe('the PGN', () => {
   test('a finished game carries its result and, unless mate, why it ended', () => {
     const mate = play(new Game(), 'f2f3 e7e5 g2g4 d8h4').pgn();
     assert.match(mate, /\[Result "0-1"\]/);
-    assert.doesNotMatch(mate, /Termination/);
     assert.match(mate, /1\. f3 e5 2\. g4 Qh4# 0-1\n$/);
+    assert.match(mate, /\[Termination "normal"\]/);
     const draw = play(new Game(), 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8').pgn();
-    assert.match(draw, /\[Termination "threefold repetition"\]/);
+    assert.match(draw, /\[Termination "normal"\]/);
     assert.match(draw, / 1\/2-1\/2\n$/);
+    const flagged = new Game();
+    flagged.flag('white');
+    assert.match(flagged.pgn(), /\[Termination "time forfeit"\]/);
+    assert.doesNotMatch(new Game().pgn(), /Termination/, 'a game that goes on');
+  });
+
+  test('the Seven Tag Roster, in its order, whatever is given', () => {
+    for (const headers of [{}, { White: 'You', Black: 'Pelimora', Date: '2026.12.25' }, { Event: 'Analysis' }]) {
+      const tags = [...new Game().pgn(headers).matchAll(/^\[(\w+) /gm)].map((m) => m[1]);
+      assert.deepEqual(tags, ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'], JSON.stringify(headers));
+    }
   });
 
   test('long games wrap at 80 columns', () => {
@@ -164,5 +190,82 @@ describe('a saved game', () => {
   test('one that does not replay is refused', () => {
     assert.throws(() => Game.fromJSON({ startFen: 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', moves: [{ uci: 'e2e5' }] }));
     assert.throws(() => Game.fromJSON({ startFen: 'garbage', moves: [] }));
+  });
+});
+
+// The engine as the page runs it (make web builds it), under Node: what it
+// says to each FEN, "position fen ..." then "isready".
+const ENGINE = fileURLToPath(new URL('../../dist/web/pelimora.mjs', import.meta.url));
+
+async function engineSays(fens) {
+  const child = spawn(process.execPath, [ENGINE], { stdio: ['pipe', 'pipe', 'inherit'] });
+  let text = '';
+  child.stdout.on('data', (d) => { text += d; });
+  for (const fen of fens) child.stdin.write(`position fen ${fen}\nisready\n`);
+  child.stdin.end('quit\n');
+  await new Promise((resolve) => child.on('close', resolve));
+  const answers = text.split('readyok\n').slice(0, fens.length);
+  return answers.map((a) => {
+    const refused = a.match(/^info string invalid FEN \((.*)\); the position is unchanged$/m);
+    const said = a.match(/^info string (.*)$/m);
+    return { refused: refused ? refused[1] : null, said: !refused && said ? said[1] : null };
+  });
+}
+
+// FENs of every kind of fault, and random changes of good ones.
+function fensToTry() {
+  const good = [
+    'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
+    'r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1',
+    '4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2',
+    '4k3/1P5p/8/8/8/8/7P/4K3 w - - 0 1',
+  ];
+  const fens = [...good,
+    'hello world', '', 'w', '8/8/8/8/8/8/8/8 w - - 0 1', '4k3/8/8/8/8/8/8/4K3',
+    '4k3/8/8/8/8/8/8/4K3 w', '4k3/8/8/8/8/8/8/4K3 w KQ', '4k3/8/8/8/8/8/8/4K3 w KQ - 0 1',
+    '4k3/8/8/8/8/8/8/4K3 w QK - 0 1', '4k3/8/8/8/8/8/8/4K3 w x - 0 1', '4k3/8/8/8/8/8/8/4K3 x - - 0 1',
+    '4k3/8/8/8/8/8/8/4K3 wb - - 0 1', '4k3/8/8/8/8/8/8/4K3 w - z9 0 1', '4k3/8/8/8/8/8/8/4K3 w - e33 0 1',
+    '4k3/8/8/8/8/8/8/4K3/8 w - - 0 1', '4k3/8/8/8/8/8/4K3 w - - 0 1', '4k4/8/8/8/8/8/8/4K3 w - - 0 1',
+    '4k2/8/8/8/8/8/8/4K3 w - - 0 1', '4k3/8/8/8/8/8/8/4K3/ w - - 0 1', '4k3/8/8/8/8/8/8/4K2X w - - 0 1',
+    '4k3/8/8/8/8/8/8/4K309 w - - 0 1', '4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1',
+    '4k3/8/8/8/8/NNN5/NNNNNNNN/RNBQKBNR w - - 0 1', 'k6R/8/8/8/8/8/8/7K w - - 0 1',
+    '4k3/8/8/8/8/8/8/3KK3 w - - 0 1', '8/8/8/8/8/8/8/4K3 w - - 0 1',
+  ];
+  let seed = 20261225;
+  const rnd = (n) => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return (seed >>> 8) % n;
+  };
+  const alphabet = 'pnbrqkPNBRQK12345678/ wb-KQkqa-h0';
+  for (let i = 0; i < 400; i++) {
+    let f = good[rnd(good.length)];
+    for (let k = 1 + rnd(3); k > 0; k--) {
+      const at = rnd(f.length + 1);
+      const c = alphabet[rnd(alphabet.length)];
+      const how = rnd(3);
+      f = how === 0 ? f.slice(0, at) + f.slice(at + 1) : how === 1 ? f.slice(0, at) + c + f.slice(at) : f.slice(0, at) + c + f.slice(at + 1);
+    }
+    fens.push(f);
+  }
+  // The engine reads no empty command line as a position.
+  return fens.filter((f) => f.trim() && !/\bmoves\b/.test(f));
+}
+
+describe('a FEN the engine refuses', () => {
+  test('the page refuses it too, in the engine\'s words, and says what the engine says of the rest', {
+    skip: !fs.existsSync(ENGINE) && 'dist/web/pelimora.mjs is missing (make web builds it)',
+  }, async () => {
+    const fens = fensToTry();
+    const said = await engineSays(fens);
+    fens.forEach((fen, i) => {
+      assert.equal(engineFenError(fen) ?? null, said[i].refused, fen);
+      const page = positionFromFen(fen);
+      // What the engine refuses the page refuses; it may refuse more (a
+      // pawn on the last rank, a check no move can give).
+      if (said[i].refused) assert.equal(page.error, `This FEN cannot be played: ${said[i].refused}.`, fen);
+      else if (!page.error) {
+        assert.equal(page.note ? CASTLING_DROPPED : null, said[i].said, `${fen}: the castling rights`);
+      }
+    });
   });
 });

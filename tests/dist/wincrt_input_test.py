@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The input rules of a Windows program, under wine:
+
+- through wincrt_input.exe (made by make dist beside the relay), which
+  starts the engine on a pipe of its own: writes of no bytes between
+  commands and during a search, a broken pipe during a search and between
+  commands, stop and isready during a search, a search that ends by itself;
+- on a Unix pipe under plain wine, which cannot be looked into: a search
+  reaches its depth without more input, and stop, isready, an over-long
+  line and the end of input are seen during a search.
+
+    python3 tests/dist/wincrt_input_test.py dist/pelimora-win64.exe
+
+Exits with 77 (skipped) when the program or wincrt_input.exe has not been
+built.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "uci"))
+sys.dont_write_bytecode = True  # keep the source tree clean
+from engine import Engine, EngineError  # noqa: E402
+
+GUI = os.path.join(ROOT, "build-dist", "wincrt_input.exe")
+# Seconds: for wine to start on a loaded host, and for an answer that is to
+# come at once (a search that went on would take far longer).
+START = 120
+ANSWER = 10
+LONG_POSITION = "position startpos moves e2e4" + " g8f6 g1f3 f6g8 f3g1" * 1000
+
+
+def wine_env():
+    """What run-win.sh sets, for a start without its relay."""
+    env = dict(os.environ)
+    env.setdefault("WINEPREFIX", os.path.join(ROOT, "build-dist", "wine"))
+    env["WINEDEBUG"] = "-all"
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    return env
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def gui_cases(exe):
+    """wincrt_input.exe's cases, started through run-win.sh, which also sets
+    up the wine prefix. Its output goes through a file: a wine server that
+    this start brings up holds the writing end of a pipe as long as it runs."""
+    with tempfile.TemporaryFile() as out:
+        status = subprocess.run([os.path.join(HERE, "run-win.sh"), GUI, windows_path(exe)],
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                timeout=600).returncode
+        out.seek(0)
+        output = out.read().decode(errors="replace")
+    sys.stdout.write(output)
+    if status != 0 or "FAIL" in output or "ok " not in output:
+        print("FAIL: wincrt_input.exe ended with status %d" % status)
+        return False
+    return True
+
+
+def timed(eng, command, pattern, timeout):
+    """Sends command, reads up to the line that matches; (lines, seconds)."""
+    t = time.monotonic()
+    eng.send(command)
+    lines = eng.read_until(pattern, timeout)
+    return lines, time.monotonic() - t
+
+
+def unix_pipe(exe):
+    """The engine under plain wine, on a Unix pipe."""
+    failed = []
+
+    def check(ok, what):
+        print(("ok " if ok else "FAIL ") + what)
+        if not ok:
+            failed.append(what)
+
+    eng = Engine(["wine", exe], env=wine_env())
+    try:
+        eng.send("isready")
+        eng.expect("readyok", START)
+        lines, seconds = timed(eng, "go depth 9", r"bestmove .*", START)
+        check(any(line.startswith("info depth 9 ") for line in lines),
+              "go depth 9 reaches depth 9 with no more input (%.2f s)" % seconds)
+
+        eng.send("go infinite")
+        eng.expect(r"info depth 1 .*", ANSWER)
+        time.sleep(0.5)
+        _, seconds = timed(eng, "isready", "readyok", ANSWER)
+        check(True, "isready during go infinite answered in %.3f s" % seconds)
+        _, seconds = timed(eng, "stop", r"bestmove .*", ANSWER)
+        check(True, "stop during go infinite answered in %.3f s" % seconds)
+
+        # Refused whole: black stays to move, and none of it is a command.
+        eng.send("position startpos moves e2e4")
+        lines, _ = timed(eng, LONG_POSITION + "\nisready", "readyok", ANSWER)
+        check(lines == ["info string position line longer than 16383 characters; the position "
+                        "is unchanged", "readyok"], "an over-long position line refused: %r"
+              % lines[:3])
+        lines, _ = timed(eng, "go depth 3", r"bestmove .*", ANSWER)
+        # After e2e4 black's pieces are all on ranks 7 and 8.
+        check(lines[-1].split()[1][1] in "78",
+              "then a black move: %s" % lines[-1])
+
+        eng.send("go infinite")
+        eng.expect(r"info depth 1 .*", ANSWER)
+        time.sleep(0.5)
+        eng.close_input()
+        t = time.monotonic()
+        rest = eng.read_all(ANSWER)
+        check(bool(rest) and rest[-1].startswith("bestmove")
+              and eng.wait(ANSWER) == 0,
+              "end of input during go infinite: bestmove, the end of output in %.3f s, exit status 0"
+              % (time.monotonic() - t))
+    except EngineError as e:
+        check(False, "the session: %s" % e)
+    finally:
+        eng.close()
+    return not failed
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: %s PELIMORA_EXE" % sys.argv[0])
+    exe = os.path.abspath(sys.argv[1])
+    for path in (exe, GUI):
+        if not os.path.exists(path):
+            print("SKIP: %s has not been built" % path)
+            sys.exit(77)
+    ok = gui_cases(exe)
+    ok = unix_pipe(exe) and ok
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()
