@@ -103,6 +103,17 @@ deb: dist
 test-deb-install: test-deps dist
 	tests/install/debian-root.sh dist/pelimora_$(PELIMORA_VERSION)_amd64.deb
 
+# The README's make run and make test on a clean Debian 12 root, as a new
+# user types them: debootstrap minbase with build-essential, cmake and git,
+# this machine's apt sources, certificate authorities and npm settings, a
+# clone of HEAD (tests/install/fresh-root.sh). Needs root; the root is made
+# afresh in build-fresh/, and the downloaded packages are kept for the next
+# run in build-fresh-cache/ (FRESH_CACHE=DIR: in DIR). .ci/run runs it.
+.PHONY: test-fresh
+
+test-fresh: test-deps
+	JOBS=$(JOBS) tests/install/fresh-root.sh
+
 # make dist once more, from a clone of HEAD in a folder of its own, and the
 # sums compared with dist/SHA256SUMS: every program must come out the same,
 # byte for byte. As long as a make dist from scratch; .ci/run runs it.
@@ -167,6 +178,21 @@ games-lowclock: all dist
 	  printf "least time left after a reply over all runs: %.1f ms,%s%s\n", least, $$0, \
 	    least < 20 ? " (under 20 ms)" : "" }'; \
 	exit $$status
+
+# The strength levels measured (tests/uci/calibrate.py): each level from
+# 1350 up against stockfish at the same UCI_Elo, each one below against the
+# level a step above, CALIBRATE_GAMES games a match at CALIBRATE_TC,
+# CALIBRATE_JOBS at once; prints the ladder of the README. About an hour;
+# not part of make test.
+CALIBRATE_GAMES ?= 100
+CALIBRATE_TC ?= 10+0.1
+CALIBRATE_JOBS ?= 6
+
+.PHONY: calibrate
+
+calibrate: all
+	python3 tests/uci/calibrate.py --games $(CALIBRATE_GAMES) --tc $(CALIBRATE_TC) \
+	  --jobs $(CALIBRATE_JOBS) --engine $(BUILD)/pelimora
 
 clean:
 	rm -rf $(BUILD) dist build-dist

@@ -9,18 +9,27 @@
   with what is shown: the engine (a UCI conversation, the lines typed told
   from the lines answered by their first word), build/perft to depth 6,
   build/bench, tests/setup-deps.sh --check and sha256sum -c in dist/. A
-  line "..." stands for any lines; blank lines, the spaces that end a line,
-  and the figures of "time" and "nps" (which follow the clock) are not
-  compared.
+  line "..." stands for any lines; blank lines and the figures of "time"
+  and "nps" (which follow the clock) are not compared, nor are the spaces
+  that end a line, but for the engine's: those are its output, byte for
+  byte.
 - Commands: the same cheap commands shown in a code block without "$ " are
-  run and must succeed.
+  run and must succeed, and so must a shell line that pipes its input into
+  build/pelimora (answering each go with a bestmove).
+- Match managers: each engine of a cutechess-cli or fastchess line (its
+  cmd=, arg= or args=, dir=) is started as the match manager starts it, in
+  a working folder of its own unless dir= names one, with $PWD the folder
+  the line is typed in (the tree, or dist/ for a release program named by
+  a relative path), and must answer uci with uciok. An engine that is not
+  there (dist/ not built, stockfish not installed) is left out.
 - Messages: every engine message quoted in the text or shown in a code block
   ("info string ...", "info depth ...", "bestmove ...", "id name ...", ...)
   must be one the engine prints, in the table of inputs below. A word in
   capitals stands for any text (W, N, REASON), "..." too, a figure for any
   figure, and [ ] encloses what may be left out.
-- The options table names every option the engine announces, with its type,
-  default and range; the version of CMakeLists.txt is the engine's, the
+- The options table (the table whose first column is "option") has a row
+  for every option the engine announces, with its type, default and range,
+  and every row of it is an option the engine announces; the version of CMakeLists.txt is the engine's, the
   README's and the newest of CHANGELOG.md; every link to a file or heading
   of the project leads somewhere.
 
@@ -32,8 +41,11 @@ import argparse
 import glob
 import os
 import re
+import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -185,27 +197,37 @@ def sessions(page):
 
 def plain_commands(page):
     """(where, command) of the lines of code blocks without "$ " lines,
-    each without its comment."""
+    each without its comment; a line ending in a backslash goes on in the
+    next one."""
     found = []
     for first, lines in page.blocks:
         if any(line.startswith("$ ") for line in lines):
             continue
+        start, parts = None, []
         for offset, line in enumerate(lines):
             command = re.sub(r"\s+#.*$", "", line).strip()
+            if start is None:
+                start = offset
+            if command.endswith("\\"):
+                parts.append(command[:-1].strip())
+                continue
+            command = " ".join(parts + [command]).strip()
             if command:
-                found.append((page.where(first + offset), command))
+                found.append((page.where(first + start), command))
+            start, parts = None, []
     return found
 
 
-def normalise(line):
-    return re.sub(r"\b(time|nps) \d+", r"\1 _", line.rstrip())
+def normalise(line, ends=False):
+    return re.sub(r"\b(time|nps) \d+", r"\1 _", line if ends else line.rstrip())
 
 
-def compare(shown, actual):
+def compare(shown, actual, ends=False):
     """None when the actual lines are what is shown ("..." standing for any
-    lines), else both, for the failure message."""
-    shown = [normalise(line) for line in shown if line.strip()]
-    actual = [normalise(line) for line in actual if line.strip()]
+    lines), else both, for the failure message; with ends, the spaces that
+    end the lines are compared too."""
+    shown = [normalise(line, ends) for line in shown if line.strip()]
+    actual = [normalise(line, ends) for line in actual if line.strip()]
 
     def match(i, j):
         if i == len(shown):
@@ -216,7 +238,8 @@ def compare(shown, actual):
 
     if match(0, 0):
         return None
-    return "shown:\n  %s\nprinted:\n  %s" % ("\n  ".join(shown), "\n  ".join(actual))
+    return "shown:\n  %s\nprinted:\n  %s" % ("\n  ".join(map(repr, shown)),
+                                              "\n  ".join(map(repr, actual)))
 
 
 def is_engine(word):
@@ -246,7 +269,79 @@ def cheap_command(command):
         return [source_path("tests", "setup-deps.sh"), "--check"], ARGS.source
     if words[:2] == ["sha256sum", "-c"] and words[-1] == "SHA256SUMS":
         return words, source_path("dist")
+    piped = re.fullmatch(r"(.*\|\s*)(?:\./)?build/pelimora", command)
+    if piped:
+        return ["bash", "-c", piped.group(1) + shlex.quote(ARGS.engine)], ARGS.source
     return None
+
+
+MATCH_MANAGERS = ("cutechess-cli", "fastchess")
+
+
+def match_engines(command):
+    """The engines of a match manager's command line, each a dict of its
+    settings (cmd, dir, name, ...; args a list), or None for another command."""
+    try:
+        words = shlex.split(command)
+    except ValueError:
+        return None
+    if not words or words[0] not in MATCH_MANAGERS:
+        return None
+    engines, current = [], None
+    for word in words[1:]:
+        if word.startswith("-"):
+            current = {"args": []} if word == "-engine" else None
+            if current is not None:
+                engines.append(current)
+        elif current is not None and "=" in word:
+            key, _, value = word.partition("=")
+            if key == "arg":
+                current["args"].append(value)
+            elif key == "args":
+                current["args"] += shlex.split(value)
+            else:
+                current[key] = value
+    return engines
+
+
+def typed_in(engine):
+    """The folder a match manager's line is typed in: the tree, or dist/
+    when the engine is a release program named by a relative path."""
+    cmd = engine.get("cmd", "")
+    if "/" in cmd and not os.path.isabs(cmd) and not os.path.exists(source_path(cmd)) \
+            and os.path.exists(source_path("dist", cmd)):
+        return source_path("dist")
+    return ARGS.source
+
+
+def start_engine_as_manager(test, where, engine):
+    """Starts an engine of a match manager's line as the manager does and
+    checks that it answers uci; False when its program is not there."""
+    folder = typed_in(engine)
+
+    def expand(text):
+        return text.replace("${PWD}", folder).replace("$PWD", folder)
+
+    cmd = expand(engine.get("cmd", ""))
+    if "/" in cmd:
+        program = cmd if os.path.isabs(cmd) else os.path.join(folder, cmd)
+        program = program if os.access(program, os.X_OK) else None
+    else:
+        program = shutil.which(cmd) if cmd else None
+    if program is None:
+        print("not run, %s is not there: engine %s of %s" % (cmd or "(no cmd)",
+                                                              engine.get("name", "?"), where))
+        return False
+    with tempfile.TemporaryDirectory() as elsewhere:
+        cwd = expand(engine["dir"]) if "dir" in engine else elsewhere
+        cwd = os.path.join(folder, cwd)
+        proc = subprocess.run([program] + [expand(a) for a in engine["args"]], cwd=cwd,
+                              input=b"uci\nquit\n", stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=120)
+    out = proc.stdout.decode(errors="replace")
+    test.assertTrue("uciok" in out.split(), "%s: the engine %s, started in %s as a match manager "
+                  "starts it, did not answer uci:\n%s" % (where, cmd, cwd, out))
+    return True
 
 
 def run_cheap(test, argv, folder):
@@ -372,7 +467,7 @@ class ReadmeTest(unittest.TestCase):
                     eng = Engine([ARGS.engine])
                     try:
                         for sent, answer in steps:
-                            difference = compare(answer, converse(eng, sent))
+                            difference = compare(answer, converse(eng, sent), ends=True)
                             if difference:
                                 self.fail("%s, after %s\n%s" % (where, " / ".join(sent),
                                                                 difference))
@@ -402,7 +497,20 @@ class ReadmeTest(unittest.TestCase):
                 if cheap is None:
                     continue
                 with self.subTest(where=where):
-                    run_cheap(self, *cheap)
+                    out = run_cheap(self, *cheap)
+                    if cheap[0][0] == "bash" and re.search(r"\bgo\b", command):
+                        self.assertTrue(any(line.startswith("bestmove ") for line in out),
+                                        "%s: %s gave no bestmove:\n%s"
+                                        % (where, command, "\n".join(out)))
+
+    def test_match_managers_start_their_engines(self):
+        ran = 0
+        for page in self.pages:
+            for where, command in plain_commands(page):
+                for engine in match_engines(command) or []:
+                    with self.subTest(where=where, engine=engine.get("name", engine.get("cmd"))):
+                        ran += start_engine_as_manager(self, where, engine)
+        print("match manager engines started: %d" % ran)
 
     def test_quoted_messages_are_printed_by_the_engine(self):
         quotes = []
@@ -426,25 +534,27 @@ class ReadmeTest(unittest.TestCase):
         self.assertGreater(checked, 0)
 
     def test_options_table_names_every_option(self):
-        readme = self.pages[0]
-        rows = {}
-        for _, line in readme.text:
-            cells = [c.strip() for c in line.strip().strip("|").split("|")]
-            if line.startswith("|") and len(cells) >= 3:
-                rows.setdefault(cells[0], cells)
+        rows = options_table(self.pages[0])
+        self.assertTrue(rows, "README.md has no table whose first column is option")
         announced = [line for line in self.catalogue if line.startswith("option name ")]
         self.assertTrue(announced)
+        names = set()
         for line in announced:
             m = re.fullmatch(r"option name (.+?) type (\S+)(?: default (\S*))?"
                              r"(?: min (-?\d+) max (-?\d+))?(?: .*)?", line)
             self.assertIsNotNone(m, line)
             name, kind, default, low, high = m.groups()
+            names.add(name)
             with self.subTest(option=name):
                 self.assertIn(name, rows, "README.md has no row for the option %s" % name)
                 row = rows[name]
                 expected = kind if low is None else "%s %s … %s" % (kind, low, high)
                 self.assertEqual(row[1], expected, "type of %s" % name)
                 self.assertEqual(row[2], default or "", "default of %s" % name)
+        for name in rows:
+            with self.subTest(row=name):
+                self.assertIn(name, names, "README.md's options table has a row for %s, which "
+                              "the engine does not announce" % name)
 
     def test_version_is_the_one_of_the_build(self):
         with open(source_path("CMakeLists.txt")) as f:
@@ -472,6 +582,22 @@ class ReadmeTest(unittest.TestCase):
                         if anchor and full.endswith(".md"):
                             self.assertIn(anchor, anchors(full), "%s: no heading #%s in %s"
                                           % (page.where(number), anchor, path or page.path))
+
+
+def options_table(page):
+    """The rows of the page's options table, the table whose header's first
+    cell is "option": {name: cells}, the name without backticks."""
+    rows, inside = {}, False
+    for _, line in page.text:
+        if not line.startswith("|"):
+            inside = False
+            continue
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if cells[0].lower() == "option":
+            inside = True
+        elif inside and not re.fullmatch(r":?-+:?", cells[0]):
+            rows.setdefault(cells[0].strip("`"), cells)
+    return rows
 
 
 def anchors(path):

@@ -24,7 +24,7 @@ REQUIREMENTS=(
   "polyglot | has_polyglot | polyglot | the test of pondering under xboard's adapter"
   "man and groff | has man && has lexgrog && has groff | man-db groff-base | the checks of the manual page"
   "lintian | has lintian | lintian | the checks of the Debian packages"
-  "debootstrap | has debootstrap && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] | debootstrap debian-archive-keyring | make test-deb-install, which installs the amd64 package in a clean Debian 12 root"
+  "debootstrap | has debootstrap && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] | debootstrap debian-archive-keyring | make test-deb-install and make test-fresh, which make clean Debian 12 roots"
   "clang with libFuzzer | has_libfuzzer | clang libclang-rt-dev | make fuzz"
   "g++ for Linux i386 | has_cross i686-linux-gnu-g++ | g++-i686-linux-gnu | dist/pelimora-linux-x86"
   "g++ for Linux on 64-bit ARM | has_cross aarch64-linux-gnu-g++ | g++-aarch64-linux-gnu | dist/pelimora-linux-arm64"
@@ -36,6 +36,7 @@ REQUIREMENTS=(
   "file | has file | file | the checks of dist/"
   "objdump | has objdump | binutils | the checks of dist/"
   "clang for WebAssembly with WASI's C library | has_wasm_clang | clang lld wasi-libc libclang-rt-14-dev-wasm32 | dist/pelimora.wasm"
+  "LLVM's archiver for WebAssembly | has_llvm_ar | llvm | dist/pelimora.wasm, whose library only llvm-ar indexes for wasm-ld"
   "Node.js 18 or later | has_node | nodejs | the host of dist/pelimora.wasm and its checks"
   "npm | has npm | npm | make web (the page's packages)"
   "Chromium | has chromium | chromium | the page's tests in a browser"
@@ -78,6 +79,9 @@ has_wasm_clang() {
     has clang++ && has wasm-ld && found_by clang++ --target=wasm32-wasi -print-file-name=libc.a &&
         [ -f "$(clang++ --target=wasm32-wasi -print-libgcc-file-name 2>/dev/null)" ]
 }
+
+# llvm-ar and llvm-ranlib, or the same with LLVM's version after them.
+has_llvm_ar() { { has llvm-ar || has llvm-ar-14; } && { has llvm-ranlib || has llvm-ranlib-14; }; }
 
 has_node() { has node && [ "$(node -p 'parseInt(process.versions.node)' 2>/dev/null)" -ge 18 ] 2>/dev/null; }
 

@@ -40,6 +40,10 @@ const int LOW_CLOCK_INCREMENTS = 4;
 // above 1 / LOW_CLOCK_INCREMENTS of what is above the reserve.
 int64_t ComputeBudget(int time, int increment, int moves_to_go);
 
+// True when UCI_LimitStrength is on and UCI_Elo is below the engine's own
+// strength: the search is then that of the level.
+bool LevelApplies();
+
 // Iterative deepening on pos until the search is stopped; writes one info
 // line per finished iteration and the bestmove line.
 void RunIterations(Position& pos);

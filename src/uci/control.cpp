@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "search/level.h"
 #include "uci/platform.h"
 
 int pondering;
@@ -14,6 +15,11 @@ int depth_limit;
 int64_t node_limit;
 int64_t move_time = -1;
 int multi_pv = 1;
+uint64_t go_hash;
+int limit_strength;
+int strength_elo = ELO_DEFAULT;
+int new_game_count;
+int64_t level_node_limit;
 int64_t start_time;
 int iteration_depth;
 int64_t node_count;
@@ -81,6 +87,11 @@ static void ReadPendingLine() {
     }
 }
 
+void WaitForAnswer(bool until_stop) {
+    while (!stop_requested && (pondering || until_stop))
+        ReadPendingLine();
+}
+
 void PollInput() {
     if (input_polling && InputAvailable())
         ReadPendingLine();
@@ -90,6 +101,7 @@ void PollInput() {
                          || (move_time >= 0 && elapsed >= move_time)
                          || (node_limit > 0 && node_count >= node_limit)
                          || (depth_limit > 0 && iteration_depth > depth_limit);
-    if (iteration_depth > 1 && (stop_requested || (limit_reached && !pondering)))
+    bool level_done = level_node_limit > 0 && node_count >= level_node_limit;
+    if (iteration_depth > 1 && (stop_requested || level_done || (limit_reached && !pondering)))
         stop_flag = 1;
 }

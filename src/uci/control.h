@@ -16,11 +16,19 @@ extern int64_t time_budget;  // thinking time in ms from start_time
 extern int depth_limit;      // last iteration to run, 0 for none
 extern int64_t node_limit;   // nodes after which to stop, 0 for none
 extern int64_t move_time;    // ms after which to stop, -1 for none
+extern uint64_t go_hash;     // hash of the go command's words, for a level's seed
+
+// The strength options (setoption), and the ucinewgame count that a
+// level's seed takes in so that games differ
+extern int limit_strength;       // UCI_LimitStrength
+extern int strength_elo;         // UCI_Elo
+extern int new_game_count;
 
 // Set by the option MultiPV: the lines each iteration searches and reports
 extern int multi_pv;
 
 // Set by the driver and the search
+extern int64_t level_node_limit; // a level's nodes, which end the search even while pondering
 extern int64_t start_time;
 extern int iteration_depth;
 extern int64_t node_count;
@@ -41,6 +49,11 @@ extern int uci_output;
 // limits and sets stop_flag when the search has to end (never during the
 // first iteration). Called every POLL_INTERVAL nodes.
 void PollInput();
+
+// After a level's search has ended while the search must not answer yet:
+// reads lines (waiting for each) until "stop", "quit" or the end of input, or
+// until "ponderhit" unless until_stop is set; "isready" is answered.
+void WaitForAnswer(bool until_stop);
 
 // What ReadInputLine read: nothing (end of input or a read error), a
 // line, or a line longer than size - 1 characters.

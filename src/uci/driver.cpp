@@ -3,8 +3,11 @@
 // iteration, then the bestmove line.
 #include <stdio.h>
 
+#include "board/attacks.h"
 #include "movegen/history.h"
+#include "search/level.h"
 #include "search/search.h"
+#include "search/tt.h"
 #include "uci/commands.h"
 #include "uci/control.h"
 #include "uci/movetext.h"
@@ -52,7 +55,104 @@ static void WriteLines(int64_t elapsed, int64_t nps) {
     }
 }
 
+// The info line of a finished iteration; nps keeps its value when no time
+// has passed.
+static void WriteInfo(int score, const Move* pv, int64_t& nps) {
+    char pv_text[PV_TEXT_SIZE];
+    PvToText(pv, pv_text);
+    int64_t elapsed = ClockMs() - start_time;
+    if (elapsed != 0)
+        nps = node_count / elapsed * 1000;
+    if (iteration_depth <= MAX_REPORTED_DEPTH && uci_output)
+        printf("info depth %d time %lld nodes %lld nps %lld score cp %d pv %s\n", iteration_depth,
+               (long long)elapsed, (long long)node_count, (long long)nps, score, pv_text);
+}
+
+// The go command's nodes, movetime or clock used up: a level looks at them
+// after each iteration too, since its iterations may end between polls.
+static bool GoLimitReached() {
+    int64_t elapsed = ClockMs() - start_time;
+    return (node_limit > 0 && node_count >= node_limit) || (move_time >= 0 && elapsed >= move_time)
+           || (time_limited && elapsed >= time_budget);
+}
+
+bool LevelApplies() {
+    return limit_strength && strength_elo < ELO_MAX;
+}
+
+// The search of a level: iterations over the root lines up to the level's
+// depth and nodes (or the go command's, or a stop), then the level's choice
+// among the moves of the last finished one. Each iteration's info line gives
+// the move the level would play after it, with its score and line, so the
+// bestmove is the first move of the last line, as always. A search that
+// pondered, or one with no limit at all, then waits for ponderhit or stop
+// before answering.
+static void RunLevelIterations(Position& pos) {
+    StrengthLevel level = LevelForElo(strength_elo);
+    uint64_t seed = pos.key ^ go_hash ^ ((uint64_t)new_game_count * 0x9E3779B97F4A7C15ULL);
+    ClearKillersHistory();
+    node_count = 0;
+    poll_count = 0;
+    stop_flag = 0;
+    stop_requested = 0;
+    start_time = ClockMs();
+    iteration_depth = 1;
+    level_node_limit = level.nodes;
+    int64_t nps = 0;
+    int last_depth = level.depth;
+    // A coin of its own, so that the choice's numbers stay as they are.
+    uint64_t coin = seed ^ 0x5DEECE66DULL;
+    if (level.deeper_percent > 0 && (int)(NextRandom(coin) % 100) < level.deeper_percent)
+        last_depth++;
+    if (depth_limit > 0 && depth_limit < last_depth)
+        last_depth = depth_limit;
+
+    LevelLine lines[MAX_MOVES];
+    int count = GenLevelLines(pos, lines);
+    int in_check = InCheck(pos, pos.side);
+    Move pv[PV_SIZE], played[PV_SIZE];
+    played[0] = 0;
+    while (true) {
+        int score = count == 0 ? (in_check ? -MATE_SCORE : 0)
+                               : SearchLevelLines(pos, iteration_depth, level.margin, lines, count, pv);
+        if (stop_flag)
+            break;
+        // The move the level would play now, with the same numbers at every
+        // iteration; its line is the one reported.
+        if (count == 0) {
+            played[0] = 0;
+        } else {
+            uint64_t numbers = seed;
+            int chosen = ChooseLevelLine(lines, count, level, numbers);
+            if (chosen == 0) {
+                for (int i = 0; (played[i] = pv[i]) != 0; i++) {
+                }
+            } else {
+                played[0] = lines[chosen].move;
+                played[1] = 0;
+                score = lines[chosen].score;
+            }
+        }
+        ExtractPv(pos, played);
+        WriteInfo(score, played, nps);
+        if (stop_requested || iteration_depth >= last_depth || node_count >= level.nodes
+            || (GoLimitReached() && !pondering))
+            break;
+        iteration_depth++;
+    }
+    level_node_limit = 0;
+
+    bool unlimited = !time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0;
+    WaitForAnswer(unlimited);
+    if (uci_output)
+        WriteBestMove(played[0], played[0] != 0 ? played[1] : 0);
+}
+
 void RunIterations(Position& pos) {
+    if (LevelApplies()) {
+        RunLevelIterations(pos);
+        return;
+    }
     ClearKillersHistory();
     node_count = 0;
     poll_count = 0;

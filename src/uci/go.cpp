@@ -2,6 +2,7 @@
 // The go command: pondering, the side to move's clock, the fixed limits.
 #include <string.h>
 
+#include "search/level.h"
 #include "uci/commands.h"
 #include "uci/control.h"
 #include "uci/loop.h"
@@ -33,6 +34,7 @@ void HandleGo(Position& pos, const char* rest) {
     move_time = -1;
     int time = 0, increment = 0, moves_to_go = 0;
     bool white = pos.side == WHITE;
+    go_hash = TextHash(rest);
 
     // A clock word of the side not to move leaves its value to be read as
     // a word of its own, which matches nothing.
@@ -70,5 +72,8 @@ void HandleGo(Position& pos, const char* rest) {
 
     if (time_limited)
         time_budget = ComputeBudget(time, increment, moves_to_go);
+    // A level thinks for a share of that, as a player of its rating does.
+    if (time_limited && LevelApplies())
+        time_budget = time_budget * LevelForElo(strength_elo).time_percent / 100;
     RunIterations(pos);
 }

@@ -3,8 +3,8 @@
 //
 //   uci         identification, options, uciok
 //   isready     readyok
-//   setoption   Hash, Clear Hash, MultiPV, Ponder
-//   ucinewgame  empties the table
+//   setoption   Hash, Clear Hash, MultiPV, Ponder, UCI_LimitStrength, UCI_Elo
+//   ucinewgame  empties the table, counts the game
 //   position    startpos or fen ..., then moves ...
 //   go          searches; returns after bestmove
 //   quit        exits
@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "board/fen.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
@@ -69,6 +70,12 @@ int ParseInt(const char* text) {
     return (int)value;
 }
 
+// A new game empties the table and, for a level's choices, counts.
+static void NewGame() {
+    HashClear();
+    new_game_count++;
+}
+
 static void AnswerUci() {
     printf("id name Pelimora " PELIMORA_VERSION " RT\n");
     printf("id author Oren Castavel\n");
@@ -79,6 +86,9 @@ static void AnswerUci() {
     // Pondering needs no setting: this only tells a GUI that "go ponder"
     // works, since some send it only to engines that declare the option.
     printf("option name Ponder type check default false\n");
+    printf("option name UCI_LimitStrength type check default false\n");
+    printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, ELO_MIN,
+           ELO_MAX);
     printf("uciok\n");
 }
 
@@ -93,7 +103,7 @@ bool ExecuteCommand(Position& pos, const char* line) {
     else if (strcmp(command, "setoption") == 0)
         HandleSetOption(rest);
     else if (strcmp(command, "ucinewgame") == 0)
-        HashClear();
+        NewGame();
     else if (strcmp(command, "position") == 0)
         HandlePosition(pos, rest);
     else if (strcmp(command, "go") == 0)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The setoption command: "Hash" resizes the table, "Clear Hash" empties it,
 // "MultiPV" sets the number of lines a search reports. "Ponder" is taken and
-// changes nothing: a search ponders when its go says so.
+// changes nothing: a search ponders when its go says so. "UCI_LimitStrength"
+// and "UCI_Elo" set the level the engine plays at.
 #include <stdio.h>
 #include <string.h>
 
+#include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "uci/commands.h"
@@ -45,6 +47,28 @@ static void SetMultiPv(const char* value) {
                MAX_ROOT_LINES, multi_pv);
 }
 
+// "true" or "false"; anything else keeps the setting.
+static void SetLimitStrength(const char* value) {
+    if (strcmp(value, "true") == 0)
+        limit_strength = 1;
+    else if (strcmp(value, "false") == 0)
+        limit_strength = 0;
+    else
+        printf("info string UCI_LimitStrength is true or false; it stays %s\n",
+               limit_strength ? "true" : "false");
+}
+
+// A whole number from ELO_MIN to ELO_MAX; anything else keeps the rating.
+static void SetElo(const char* value) {
+    int64_t elo = ParseNumber(value);
+    if (!IsWholeNumber(value) || elo < ELO_MIN || elo > ELO_MAX) {
+        printf("info string UCI_Elo is a number from %d to %d; it stays %d\n", ELO_MIN, ELO_MAX,
+               strength_elo);
+        return;
+    }
+    strength_elo = (int)elo;
+}
+
 void HandleSetOption(const char* rest) {
     char token[TOKEN_SIZE], name[TOKEN_SIZE] = "", value[TOKEN_SIZE] = "";
 
@@ -75,6 +99,10 @@ void HandleSetOption(const char* rest) {
         SetHashSize(ParseInt(value));
     else if (strcmp(name, "Clear Hash") == 0)
         HashClear();
+    else if (strcmp(name, "UCI_LimitStrength") == 0)
+        SetLimitStrength(value);
+    else if (strcmp(name, "UCI_Elo") == 0)
+        SetElo(value);
     else if (strcmp(name, "MultiPV") == 0)
         SetMultiPv(value);
 }

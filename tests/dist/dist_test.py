@@ -253,6 +253,19 @@ class Signature(unittest.TestCase):
             self.assertIn("Nodes searched: %d\n" % total, out)
 
 
+    def test_same_level_moves_as_reference(self):
+        """A strength level's choice is integer arithmetic seeded by the
+        position, the go words and the game count: the same moves, lines
+        and nodes as the reference, at the lowest level and a middle one."""
+        searches = [("position fen " + fen, "go depth 30") for fen in bench_positions()]
+        for elo in (800, 1500):
+            setup = ["setoption name UCI_LimitStrength value true",
+                     "setoption name UCI_Elo value %d" % elo]
+            expected = search_session([REFERENCE], searches, setup)
+            got = search_session(command(), searches, setup)
+            for (position, _), want, have in zip(searches, expected, got):
+                self.assertEqual(have, want, "UCI_Elo %d, %s" % (elo, position[:90]))
+
     def test_same_lines_as_reference(self):
         """With MultiPV: every iteration's lines, each with its nodes, score
         and moves, of the bench positions and of positions with a mate and

@@ -36,6 +36,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/movegen.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "uci/control.h"
@@ -330,6 +331,9 @@ static void ResetEngine() {
     }
     quit_requested = 0;
     multi_pv = 1;
+    limit_strength = 0;
+    strength_elo = ELO_DEFAULT;
+    new_game_count = 0;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

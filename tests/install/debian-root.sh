@@ -40,34 +40,9 @@ start=$SECONDS
 step() { printf '[%3d s] %s\n' $((SECONDS - start)) "$*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The first enabled "deb" source of bookworm's main in this machine's apt
-# sources, one-line (.list) or deb822 (.sources).
-host_mirror() {
-    local f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk '$1 == "deb" {
-                 i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                 uri = $i; suite = $(i + 1)
-                 for (j = i + 2; j <= NF; j++) if ($j == "main" && suite == "bookworm") { print uri; exit }
-             }' "$f"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk 'function flush() {
-                 if (!found && types ~ /(^| )deb( |$)/ && suites ~ /(^| )bookworm( |$)/ &&
-                     comps ~ /(^| )main( |$)/ && enabled != "no") { split(uris, u, " "); print u[1]; found = 1; exit }
-                 types = uris = suites = comps = enabled = ""
-             }
-             /^[ \t]*#/ { next }
-             /^[ \t]*$/ { flush(); next }
-             { field = tolower($1); sub(/:$/, "", field); $1 = ""; sub(/^ /, "")
-               if (field == "types") types = $0; else if (field == "uris") uris = $0
-               else if (field == "suites") suites = $0; else if (field == "components") comps = $0
-               else if (field == "enabled") enabled = tolower($0) }
-             END { flush() }' "$f"
-    done
-}
+# host_mirror: the Debian mirror of this machine's apt sources.
+# shellcheck source=tests/install/host-apt.sh
+. "$root/tests/install/host-apt.sh"
 
 cache=$root/build-debian
 base=$cache/bookworm

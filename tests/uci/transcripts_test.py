@@ -39,6 +39,8 @@ UCI_ANSWER = [
     "option name Clear Hash type button",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name Ponder type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default 1500 min 800 max 1870",
     "uciok",
 ]
 DEPTH_1 = re.compile(r"info depth 1 time \d+ nodes \d+ nps \d+ score cp -?\d+ pv (?:\S+ )+")

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Strength levels: the table, the random generator, the root lines and the
+// choice among them.
+#include "search/level.h"
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "uci/control.h"
+
+// One measured anchor of the ladder. The node count is kept as its base-2
+// logarithm in sixteenths, so that it grows geometrically between anchors.
+struct LevelAnchor {
+    int elo;
+    int log_nodes;  // 16 * log2(nodes)
+    int depth;
+    int deeper_percent;
+    int margin;
+    int noise;
+    int time_percent;
+};
+
+// Tuned with tests/uci/calibrate.py until each level measured its rating
+// (README, "How strong it is"). The last row is the engine's own strength.
+static const LevelAnchor anchors[] = {
+    { 800, 132, 2, 0, 100, 100, 10 },
+    { 1000, 199, 2, 25, 55, 55, 15 },
+    { 1200, 199, 3, 0, 45, 45, 20 },
+    { 1400, 199, 63, 0, 45, 45, 30 },
+    { 1600, 237, 63, 0, 30, 30, 40 },
+    { 1800, 283, 63, 0, 15, 15, 60 },
+    { ELO_MAX, 352, 63, 0, 0, 0, 100 },
+};
+static const int ANCHOR_COUNT = sizeof anchors / sizeof anchors[0];
+
+// 2 to the power log_nodes / 16, the fraction taken linearly between two
+// powers of two: exact at the powers, at most 6 % low in between.
+static int64_t NodesFromLog(int log_nodes) {
+    return ((int64_t)(16 + (log_nodes & 15)) << (log_nodes >> 4)) >> 4;
+}
+
+static int Between(int low, int high, int part, int whole) {
+    return low + (high - low) * part / whole;
+}
+
+StrengthLevel LevelForElo(int elo) {
+    if (elo < anchors[0].elo)
+        elo = anchors[0].elo;
+    int i = 0;
+    while (i + 2 < ANCHOR_COUNT && elo >= anchors[i + 1].elo)
+        i++;
+    const LevelAnchor& a = anchors[i];
+    const LevelAnchor& b = anchors[i + 1];
+    int part = elo - a.elo, whole = b.elo - a.elo;
+    if (part > whole)
+        part = whole;
+    StrengthLevel level;
+    level.nodes = NodesFromLog(Between(a.log_nodes, b.log_nodes, part, whole));
+    level.depth = part == whole ? b.depth : a.depth;
+    // Towards an anchor that searches deeper, more and more moves do.
+    int deeper_to = a.depth == b.depth ? b.deeper_percent : 100;
+    level.deeper_percent = part == whole ? b.deeper_percent
+                                         : Between(a.deeper_percent, deeper_to, part, whole);
+    level.margin = Between(a.margin, b.margin, part, whole);
+    level.noise = Between(a.noise, b.noise, part, whole);
+    level.time_percent = Between(a.time_percent, b.time_percent, part, whole);
+    return level;
+}
+
+uint64_t NextRandom(uint64_t& state) {
+    state += 0x9E3779B97F4A7C15ULL;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+uint64_t TextHash(const char* text) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (; *text; text++)
+        h = (h ^ (uint8_t)*text) * 0x100000001B3ULL;
+    return h;
+}
+
+int GenLevelLines(Position& pos, LevelLine* lines) {
+    Move list[2 * MOVE_LIST_SIZE];
+    Move* end = GenQuiets(pos, GenCaptures(pos, list));
+    int us = pos.side, count = 0;
+    UndoInfo undo;
+    for (Move* m = list; m < end && count < MAX_MOVES; m++) {
+        MakeMove(pos, *m, undo);
+        bool legal = !InCheck(pos, us);
+        UnmakeMove(pos, *m, undo);
+        if (legal)
+            lines[count++] = LevelLine{ *m, -INF_SCORE, 0 };
+    }
+    return count;
+}
+
+int SearchLevelLines(Position& pos, int depth, int margin, LevelLine* lines, int count, Move* pv) {
+    node_count++;
+    poll_count++;
+    pv[0] = 0;
+    Move child_pv[PV_SIZE];
+    UndoInfo undo;
+    int us = pos.side;
+    int best = -INF_SCORE, floor = -INF_SCORE;
+    for (int i = 0; i < count; i++) {
+        Move m = lines[i].move;
+        MakeMove(pos, m, undo);
+        int extension = GivesCheck(pos, m, us) ? 1 : 0;
+        int v = -AlphaBeta(pos, 1, -INF_SCORE, -floor, depth - 1 + extension, child_pv, 1);
+        UnmakeMove(pos, m, undo);
+        if (stop_flag)
+            return 0;
+        lines[i].score = v;
+        lines[i].exact = v > floor;
+        if (v > best) {
+            best = v;
+            PvPrepend(pv, m, child_pv);
+            floor = best - margin > -INF_SCORE ? best - margin : -INF_SCORE;
+        }
+    }
+
+    // Best first; insertion sort keeps the order of equal scores.
+    for (int i = 1; i < count; i++) {
+        LevelLine line = lines[i];
+        int j = i;
+        for (; j > 0 && lines[j - 1].score < line.score; j--)
+            lines[j] = lines[j - 1];
+        lines[j] = line;
+    }
+    if (pv[0] != 0)
+        HashStore(pos.key, pv[0], best, BOUND_EXACT, depth, 0);
+    return best;
+}
+
+int ChooseLevelLine(const LevelLine* lines, int count, const StrengthLevel& level, uint64_t& seed) {
+    if (count == 0 || lines[0].score >= MATE_BOUND)
+        return 0;
+    int chosen = 0, chosen_key = -INF_SCORE - level.noise;
+    uint64_t spread = (uint64_t)level.noise + 1;
+    for (int i = 0; i < count; i++) {
+        if (!lines[i].exact || lines[i].score < lines[0].score - level.margin)
+            continue;
+        int key = lines[i].score + (int)(NextRandom(seed) % spread);
+        if (key > chosen_key) {
+            chosen = i;
+            chosen_key = key;
+        }
+    }
+    return chosen;
+}

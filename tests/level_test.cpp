@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Strength levels: the table read by rating, the random generator, the
+// root lines within the margin and the choice among them.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "search/level.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "test_util.h"
+#include "uci/control.h"
+
+namespace {
+
+TEST(LevelTable, WeakerLevelsSeeLessAndErrMore) {
+    StrengthLevel prev = LevelForElo(ELO_MIN);
+    for (int elo = ELO_MIN + 1; elo < ELO_MAX; elo++) {
+        StrengthLevel level = LevelForElo(elo);
+        EXPECT_GE(level.nodes, prev.nodes) << elo;
+        EXPECT_GE(level.depth, prev.depth) << elo;
+        EXPECT_LE(level.margin, prev.margin) << elo;
+        EXPECT_LE(level.noise, prev.noise) << elo;
+        EXPECT_GE(level.time_percent, prev.time_percent) << elo;
+        // Never a piece: a knight is worth 325.
+        EXPECT_LT(level.margin, 300) << elo;
+        EXPECT_GE(level.margin, level.noise) << elo;
+        EXPECT_GE(level.nodes, 1) << elo;
+        EXPECT_GT(level.time_percent, 0) << elo;
+        EXPECT_LE(level.time_percent, 100) << elo;
+        prev = level;
+    }
+    EXPECT_GT(LevelForElo(1800).nodes, 20 * LevelForElo(1400).nodes);
+    EXPECT_LT(LevelForElo(ELO_MIN).depth, LevelForElo(1400).depth);
+    EXPECT_GT(LevelForElo(ELO_MIN).noise, LevelForElo(1800).noise);
+}
+
+TEST(LevelTable, RatingsBelowTheRangeReadAsTheLowest) {
+    StrengthLevel low = LevelForElo(ELO_MIN), below = LevelForElo(0);
+    EXPECT_EQ(below.nodes, low.nodes);
+    EXPECT_EQ(below.margin, low.margin);
+}
+
+TEST(Random, SplitMix64Sequence) {
+    // The published first outputs of SplitMix64 from the state 0.
+    uint64_t state = 0;
+    EXPECT_EQ(NextRandom(state), 0xE220A8397B1DCDAFULL);
+    EXPECT_EQ(NextRandom(state), 0x6E789E6AA1B965F4ULL);
+    EXPECT_EQ(NextRandom(state), 0x06C45D188009454FULL);
+}
+
+TEST(Random, TextHashIsFnv1a) {
+    EXPECT_EQ(TextHash(""), 0xCBF29CE484222325ULL);
+    EXPECT_EQ(TextHash("a"), 0xAF63DC4C8601EC8CULL);
+    EXPECT_NE(TextHash(" wtime 1000"), TextHash(" wtime 1001"));
+}
+
+StrengthLevel Level(int margin, int noise) {
+    StrengthLevel level = LevelForElo(ELO_MIN);
+    level.margin = margin;
+    level.noise = noise;
+    return level;
+}
+
+TEST(ChooseLevelLine, OnlyExactMovesWithinTheMarginAreChosen) {
+    // Sorted best first: 11, 12 and 13 are within 50 of the best, 14 is
+    // not, and 15's score is an upper bound.
+    LevelLine lines[] = { { 11, 100, 1 }, { 12, 80, 1 }, { 13, 70, 1 }, { 14, 49, 1 }, { 15, 45, 0 } };
+    std::set<int> chosen;
+    for (uint64_t seed = 0; seed < 2000; seed++) {
+        uint64_t s = seed;
+        chosen.insert(lines[ChooseLevelLine(lines, 5, Level(50, 50), s)].move);
+    }
+    EXPECT_EQ(chosen, (std::set<int>{ 11, 12, 13 }));
+}
+
+TEST(ChooseLevelLine, BetterMovesAreChosenMoreOften) {
+    LevelLine lines[] = { { 11, 100, 1 }, { 12, 90, 1 }, { 13, 60, 1 } };
+    int count[3] = { 0, 0, 0 };
+    for (uint64_t seed = 0; seed < 3000; seed++) {
+        uint64_t s = seed * 7919;
+        count[ChooseLevelLine(lines, 3, Level(50, 50), s)]++;
+    }
+    EXPECT_GT(count[0], count[1]);
+    EXPECT_GT(count[1], count[2]);
+    EXPECT_GT(count[2], 0);
+}
+
+TEST(ChooseLevelLine, NoNoiseOrAMateToGivePlaysTheBest) {
+    LevelLine lines[] = { { 11, 100, 1 }, { 12, 100, 1 }, { 13, 99, 1 } };
+    LevelLine mates[] = { { 21, MATE_SCORE - 3, 1 }, { 22, MATE_SCORE - 5, 1 }, { 23, 900, 1 } };
+    for (uint64_t seed = 0; seed < 200; seed++) {
+        uint64_t s = seed;
+        EXPECT_EQ(ChooseLevelLine(lines, 3, Level(50, 0), s), 0);
+        EXPECT_EQ(ChooseLevelLine(mates, 3, Level(250, 250), s), 0);
+    }
+}
+
+class LevelSearchTest : public TablesTest {
+protected:
+    static void SetUpTestSuite() { HashResize(HASH_DEFAULT_MB); }
+    static void TearDownTestSuite() { HashRelease(); }
+    void SetUp() override {
+        input_polling = 0;
+        uci_output = 0;
+        stop_flag = 0;
+        HashClear();
+    }
+};
+
+TEST_F(LevelSearchTest, MovesWithinTheMarginGetExactScores) {
+    // Kiwipete at depth 3: a move is only an upper bound when it scored at
+    // or below the margin under the best, and the lines come out sorted.
+    Position pos = LoadOrFail("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    LevelLine lines[MAX_MOVES];
+    int count = GenLevelLines(pos, lines);
+    EXPECT_EQ(count, 48);
+    for (int margin : { 0, 40, 300 }) {
+        Move pv[PV_SIZE];
+        int best = SearchLevelLines(pos, 3, margin, lines, count, pv);
+        EXPECT_EQ(best, lines[0].score);
+        EXPECT_EQ(pv[0], lines[0].move);
+        EXPECT_TRUE(lines[0].exact);
+        int exact = 0;
+        for (int i = 0; i < count; i++) {
+            if (i > 0)
+                EXPECT_LE(lines[i].score, lines[i - 1].score);
+            if (!lines[i].exact)
+                EXPECT_LE(lines[i].score, best - margin) << MoveText(lines[i].move);
+            exact += lines[i].exact;
+        }
+        if (margin == 300)
+            EXPECT_GT(exact, 10);
+    }
+}
+
+TEST_F(LevelSearchTest, NoLegalMoveGivesNoLines) {
+    Position pos = LoadOrFail("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    LevelLine lines[MAX_MOVES];
+    EXPECT_EQ(GenLevelLines(pos, lines), 0);
+}
+
+}  // namespace
