@@ -226,6 +226,7 @@ function showPgnError(text) {
   const el = $('pgn-error');
   el.textContent = text;
   el.hidden = !text;
+  if (text) $('pgn-open-box').open = true;
 }
 
 function openPgn(text) {

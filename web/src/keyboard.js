@@ -2,8 +2,9 @@
 // Moves typed on the board: once the board has the focus (a click on it, or
 // Tab), what is typed shows under it, and Enter plays it (SAN such as Nf3,
 // exd5, O-O, e8=Q, or UCI such as g1f3; keymove.js reads it), or says why
-// it cannot be played; Escape clears it. Home and End, Up and Down go to the
-// start and the end of the moves; Left and Right are the move list's.
+// it cannot be played; Escape clears it. Up and Down on the board or the
+// move list go to the start and the end of the moves, as the move list's
+// Home and End do.
 import { readMove } from './keymove.js';
 import { goTo } from './movelist.js';
 import { $, current, mode, state, viewPly } from './state.js';
@@ -49,7 +50,7 @@ export function createKeyboard() {
   const box = $('board-box');
   // chessground keeps a press on the board from moving the focus: it is
   // given here.
-  box.addEventListener('pointerdown', () => box.focus({ preventScroll: true }));
+  box.addEventListener('pointerdown', () => $('board').focus({ preventScroll: true }));
   box.addEventListener('keydown', (e) => {
     if (e.ctrlKey || e.metaKey || e.altKey || state.pending) return;
     if (e.key === 'Enter') {
@@ -71,15 +72,15 @@ export function createKeyboard() {
   document.addEventListener('keydown', (e) => {
     const t = e.target;
     if (!(t === document.body || (t.closest && t.closest('#board-box, #moves')))) return;
-    if (e.key === 'Home' || e.key === 'ArrowUp') {
+    if (e.key === 'ArrowUp') {
       e.preventDefault();
       goTo(0);
-    } else if (e.key === 'End' || e.key === 'ArrowDown') {
+    } else if (e.key === 'ArrowDown') {
       e.preventDefault();
       goTo(current().ply);
     }
   });
-  box.addEventListener('blur', () => {
+  box.addEventListener('focusout', () => {
     typed = '';
     showTyped();
   });

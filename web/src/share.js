@@ -17,7 +17,7 @@ import { MoveTree } from './tree.js';
 import { fenOf, positionFromFen } from './game.js';
 
 // Tags that say nothing are left out of the link.
-const EMPTY_TAG = /^\[\w+ "(\?|\?\?\?\?\.\?\?\.\?\?|\*)"\]\n/gm;
+const EMPTY_TAG = /^\[\w+ "(\?|-|\?\?\?\?\.\?\?\.\?\?|\*)"\]\n/gm;
 
 export function shareHash(tree, node, { orientation = 'white' } = {}) {
   const params = new URLSearchParams();

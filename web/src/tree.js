@@ -176,16 +176,19 @@ export class MoveTree {
 
   // The PGN: tags, the game's comments, the moves with the side lines in
   // parentheses, each move's comments, marks ($1 for !, ...) and the
-  // engine's score as "{+0.35/12}", wrapped at 80 columns. The Result tag is
-  // the main line's end when the game ends there, else the tag the tree was
-  // given, else "*".
+  // engine's score as "{+0.35/12}", wrapped at 80 columns. The Seven Tag
+  // Roster comes first ("?" for what is not known, Round "-"); the Result
+  // tag is the main line's end when the game ends there (with Termination
+  // "normal"), else the tag the tree was given, else "*".
   pgn(extraHeaders = {}) {
-    const headers = new Map([['Event', '?'], ['Site', '?'], ['Date', '????.??.??'], ['Round', '?'],
+    const headers = new Map([['Event', '?'], ['Site', '?'], ['Date', '????.??.??'], ['Round', '-'],
       ['White', '?'], ['Black', '?']]);
     for (const [k, v] of this.headers) headers.set(k, v);
     for (const [k, v] of Object.entries(extraHeaders)) headers.set(k, v);
     const outcome = this.outcome(this.end(this.root));
     headers.set('Result', outcome ? outcome.result : (this.headers.get('Result') || '*'));
+    // The standard value for a game that ended by the rules.
+    if (outcome && !headers.has('Termination')) headers.set('Termination', 'normal');
     if (this.startFen !== INITIAL_FEN) {
       headers.set('SetUp', '1');
       headers.set('FEN', this.startFen);

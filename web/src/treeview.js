@@ -87,7 +87,7 @@ export function treeHtml(tree, current) {
 export function tagsHtml(headers) {
   const known = (k) => {
     const v = headers.get(k);
-    return v && !/^[?.]*$/.test(v) ? v : '';
+    return v && !/^[?.-]*$/.test(v) ? v : '';
   };
   const players = `${known('White') || '?'} – ${known('Black') || '?'}`;
   const where = [known('Event'), known('Site'), known('Date'), known('Round') && `round ${known('Round')}`]

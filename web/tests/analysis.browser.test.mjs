@@ -166,6 +166,11 @@ function boardArrows(page) {
   }).sort());
 }
 
+// The box to open a PGN in, opened.
+async function openBox(page) {
+  if (!await page.$eval('#pgn-open-box', (d) => d.open)) await page.click('#pgn-open-box summary');
+}
+
 async function analyseFen(page, fen) {
   await page.fill('#fen-input', fen);
   await page.click('#fen-analyse');
@@ -277,6 +282,7 @@ describe('a PGN opened', () => {
     await page.click('.new-game[data-color=black]');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, WAIT);
     const before = await mainMoves(page);
+    await openBox(page);
     await page.fill('#pgn-input', '[Event "x"]\n\n1. e4 e5 2. Nf3 Nc6\n3. Bb5 Nf9 4. O-O *');
     await page.click('#pgn-open');
     await page.waitForSelector('#pgn-error:not([hidden])');
@@ -286,12 +292,14 @@ describe('a PGN opened', () => {
     assert.equal(await page.getAttribute('body', 'data-mode'), 'play');
     assert.deepEqual(await mainMoves(page), before);
     // An illegal move too.
+    await openBox(page);
     await page.fill('#pgn-input', '1. e4 e5 2. Ke3 *');
     await page.click('#pgn-open');
     await page.waitForFunction(() => /Ke3 is not a legal move/.test(document.querySelector('#pgn-error').textContent));
     assert.equal(await page.getAttribute('body', 'data-mode'), 'play');
 
     // A file chosen.
+    await openBox(page);
     await page.setInputFiles('#pgn-file', { name: 'club.pgn', mimeType: 'application/x-chess-pgn', buffer: Buffer.from(GAME) });
     await page.waitForSelector('body[data-mode=analysis]');
     assert.ok(await page.isHidden('#pgn-error'));
@@ -305,7 +313,7 @@ describe('a PGN opened', () => {
     const start = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
     await waitForBoard(page, after_(start, []));
     const main = ['e4', 'e5', 'Nf3', 'Nc6', 'Bb5', 'a6', 'Ba4', 'Nf6'];
-    await page.locator('#board-box').focus();
+    await page.locator('#board').focus();
     await page.keyboard.press('End');
     await waitForBoard(page, after_(start, main));
     await page.keyboard.press('ArrowLeft');
@@ -331,6 +339,7 @@ describe('a PGN opened', () => {
 describe('side lines', () => {
   test('a move from inside the game starts a side line under its move; promoted, deleted, exported, kept across a reload', { timeout: 120000 }, async () => {
     const page = await openPage();
+    await openBox(page);
     await page.fill('#pgn-input', GAME);
     await page.click('#pgn-open');
     await page.waitForSelector('body[data-mode=analysis]');
@@ -388,6 +397,7 @@ describe('side lines', () => {
 describe('a shared link', () => {
   test('opens the same analysis in another browser: a game at a side line\'s move, a position', { timeout: 120000 }, async () => {
     const page = await openPage();
+    await openBox(page);
     await page.fill('#pgn-input', GAME);
     await page.click('#pgn-open');
     await page.waitForSelector('body[data-mode=analysis]');
@@ -442,7 +452,7 @@ describe('moves typed on the board', () => {
     // A click on the board gives it the focus.
     const c = await squareCentre(page, 'd5');
     await page.mouse.click(c.x, c.y);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'board-box');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'board');
     await page.keyboard.type('Nf3');
     assert.equal(await page.textContent('#keymove'), 'Move: Nf3');
     await page.keyboard.press('Enter');
@@ -450,7 +460,7 @@ describe('moves typed on the board', () => {
     assert.equal((await mainMoves(page))[0], 'Nf3');
 
     await analyseFen(page, '4k3/8/8/8/8/2N1N3/8/4K3 w - - 0 1');
-    await page.locator('#board-box').focus();
+    await page.locator('#board').focus();
     const cases = [
       ['Nd5', /Nd5 could be Ncd5 or Ned5: say which\./],
       ['Ke3', /not a legal move/],
@@ -498,10 +508,11 @@ describe('a game looked at as a player does', () => {
     tree.headers.set('White', 'Ann');
     tree.headers.set('Black', 'Bob');
     const page = await openPage();
+    await openBox(page);
     await page.fill('#pgn-input', tree.pgn());
     await page.click('#pgn-open');
     await page.waitForSelector('body[data-mode=analysis]');
-    await page.locator('#board-box').focus();
+    await page.locator('#board').focus();
     for (let i = 0; i < 38; i++) await page.keyboard.press('ArrowRight');
     const at = tree.mainline()[37];
     await waitForBoard(page, at.pos);

@@ -398,7 +398,7 @@ describe('the move list of a tree', () => {
   });
 
   test('names and tags escaped', () => {
-    const html = tagsHtml(new Map([['White', 'A <b>'], ['Black', '?'], ['Event', 'Open'], ['Date', '2024.??.??'], ['Round', '?'], ['Result', '1/2-1/2']]));
+    const html = tagsHtml(new Map([['White', 'A <b>'], ['Black', '?'], ['Event', 'Open'], ['Date', '2024.??.??'], ['Round', '-'], ['Result', '1/2-1/2']]));
     assert.match(html, /A &lt;b&gt; – \? <b>1\/2-1\/2<\/b>/);
     assert.match(html, /<div class="quiet">Open, 2024\.\?\?\.\?\?<\/div>/);
     const tree = new MoveTree();
