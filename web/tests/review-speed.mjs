@@ -36,6 +36,7 @@ try {
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
     await page.goto(server.url);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+    if (!await page.$eval('#pgn-open-box', (d) => d.open)) await page.click('#pgn-open-box summary');
     await page.fill('#pgn-input', GAME_80);
     await page.click('#pgn-open');
     await page.waitForSelector('body[data-mode=analysis]');

@@ -102,15 +102,25 @@ async function clickMove(page, uci) {
   await page.mouse.click(to.x, to.y);
 }
 
+// A PGN pasted and opened on the page's own controls.
+async function openPgn(page, text, tap = false) {
+  if (!await page.$eval('#pgn-open-box', (d) => d.open)) {
+    if (tap) await page.tap('#pgn-open-box summary');
+    else await page.click('#pgn-open-box summary');
+  }
+  await page.fill('#pgn-input', text);
+  if (tap) await page.tap('#pgn-open');
+  else await page.click('#pgn-open');
+  await page.waitForSelector('body[data-mode=analysis]');
+}
+
 const SCHOLAR = '[Event "Test"]\n[White "A"]\n[Black "B"]\n[Result "1-0"]\n\n'
   + '1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0\n';
 
 describe('the review of an opened PGN', () => {
   test('the blunder marked, the better move beside it, the summary, the export', { timeout: 180000 }, async () => {
     const page = await openPage();
-    await page.fill('#pgn-input', SCHOLAR);
-    await page.click('#pgn-open');
-    await page.waitForSelector('body[data-mode=analysis]');
+    await openPgn(page, SCHOLAR);
     await page.click('#review-start');
     await page.waitForSelector('body[data-mode=review]');
     // The moves reviewed so far are shown as the review goes.
@@ -259,9 +269,7 @@ describe('the review of a game played', () => {
 describe('the review on a phone', () => {
   test('a hung queen: the panel within the screen, the step to the blunder, its arrows', { timeout: 120000 }, async () => {
     const page = await openPage(PHONE);
-    await page.fill('#pgn-input', '1. e4 e5 2. Nf3 Qh4 3. Nxh4 *');
-    await page.tap('#pgn-open');
-    await page.waitForSelector('body[data-mode=analysis]');
+    await openPgn(page, '1. e4 e5 2. Nf3 Qh4 3. Nxh4 *', true);
     await page.tap('#review-start');
     await page.waitForFunction(() => /^All 5 moves/.test(document.querySelector('#review-count').textContent),
       null, { timeout: 60000 });
