@@ -38,34 +38,42 @@ static void WriteBestMove(Move best, Move ponder) {
     }
 }
 
-// The lines of one finished iteration. With one line the info line is the
-// plain one; with more, each names its rank with multipv.
-static void WriteLines(int64_t elapsed, int64_t nps) {
-    char pv_text[PV_TEXT_SIZE];
-    for (int i = 0; i < root_line_count; i++) {
-        PvToText(root_lines[i].pv, pv_text);
-        if (multi_pv == 1)
-            printf("info depth %d time %lld nodes %lld nps %lld score cp %d pv %s\n",
-                   iteration_depth, (long long)elapsed, (long long)node_count, (long long)nps,
-                   root_lines[i].score, pv_text);
-        else
-            printf("info depth %d multipv %d time %lld nodes %lld nps %lld score cp %d pv %s\n",
-                   iteration_depth, i + 1, (long long)elapsed, (long long)node_count,
-                   (long long)nps, root_lines[i].score, pv_text);
-    }
-}
-
-// The info line of a finished iteration; nps keeps its value when no time
-// has passed.
-static void WriteInfo(int score, const Move* pv, int64_t& nps) {
+// One info line of a finished iteration. rank is 0 for the plain line, or
+// the line's place (1 for the best) when several lines are reported.
+static void WriteInfoLine(int rank, int score, const Move* pv, int64_t elapsed, int64_t nps) {
     char pv_text[PV_TEXT_SIZE];
     PvToText(pv, pv_text);
+    if (rank == 0)
+        printf("info depth %d time %lld nodes %lld nps %lld score cp %d pv %s\n", iteration_depth,
+               (long long)elapsed, (long long)node_count, (long long)nps, score, pv_text);
+    else
+        printf("info depth %d multipv %d time %lld nodes %lld nps %lld score cp %d pv %s\n",
+               iteration_depth, rank, (long long)elapsed, (long long)node_count, (long long)nps,
+               score, pv_text);
+}
+
+// The time since the search began; nps keeps its value when no time has
+// passed.
+static int64_t Elapsed(int64_t& nps) {
     int64_t elapsed = ClockMs() - start_time;
     if (elapsed != 0)
         nps = node_count / elapsed * 1000;
-    if (iteration_depth <= MAX_REPORTED_DEPTH && uci_output)
-        printf("info depth %d time %lld nodes %lld nps %lld score cp %d pv %s\n", iteration_depth,
-               (long long)elapsed, (long long)node_count, (long long)nps, score, pv_text);
+    return elapsed;
+}
+
+static bool Reporting() {
+    return iteration_depth <= MAX_REPORTED_DEPTH && uci_output;
+}
+
+// Every search starts from empty killers and history and zeroed counters.
+static void StartSearch() {
+    ClearKillersHistory();
+    node_count = 0;
+    poll_count = 0;
+    stop_flag = 0;
+    stop_requested = 0;
+    start_time = ClockMs();
+    iteration_depth = 1;
 }
 
 // The go command's nodes, movetime or clock used up: a level looks at them
@@ -90,13 +98,7 @@ bool LevelApplies() {
 static void RunLevelIterations(Position& pos) {
     StrengthLevel level = LevelForElo(strength_elo);
     uint64_t seed = pos.key ^ go_hash ^ ((uint64_t)new_game_count * 0x9E3779B97F4A7C15ULL);
-    ClearKillersHistory();
-    node_count = 0;
-    poll_count = 0;
-    stop_flag = 0;
-    stop_requested = 0;
-    start_time = ClockMs();
-    iteration_depth = 1;
+    StartSearch();
     level_node_limit = level.nodes;
     int64_t nps = 0;
     int last_depth = level.depth;
@@ -134,7 +136,9 @@ static void RunLevelIterations(Position& pos) {
             }
         }
         ExtractPv(pos, played);
-        WriteInfo(score, played, nps);
+        int64_t elapsed = Elapsed(nps);
+        if (Reporting())
+            WriteInfoLine(0, score, played, elapsed, nps);
         if (stop_requested || iteration_depth >= last_depth || node_count >= level.nodes
             || (GoLimitReached() && !pondering))
             break;
@@ -153,13 +157,7 @@ void RunIterations(Position& pos) {
         RunLevelIterations(pos);
         return;
     }
-    ClearKillersHistory();
-    node_count = 0;
-    poll_count = 0;
-    stop_flag = 0;
-    stop_requested = 0;
-    start_time = ClockMs();
-    iteration_depth = 1;
+    StartSearch();
     root_line_count = 0;
     int64_t nps = 0;
 
@@ -174,11 +172,10 @@ void RunIterations(Position& pos) {
             root_lines[i] = lines[i];
         root_line_count = count;
 
-        int64_t elapsed = ClockMs() - start_time;
-        if (elapsed != 0)
-            nps = node_count / elapsed * 1000;
-        if (iteration_depth <= MAX_REPORTED_DEPTH && uci_output)
-            WriteLines(elapsed, nps);
+        int64_t elapsed = Elapsed(nps);
+        if (Reporting())
+            for (int i = 0; i < count; i++)
+                WriteInfoLine(multi_pv == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
         if (IterationsDone())
             break;
         iteration_depth++;

@@ -97,6 +97,27 @@ test('a line is pending once it is whole, and input that has ended is pending', 
   assert.equal(reader.read(into), 0, 'end of input');
 });
 
+// The writer counts a line's line feed just after its bytes; an engine
+// thread that reads the bytes in between has counted the line feed first.
+// The line is not pending then: a search that took it for one would wait
+// in read() for a line that has already been read.
+test('a line read before the writer has counted it is not pending', () => {
+  const queue = createInputQueue(16);
+  const writer = new InputWriter(queue), reader = new InputReader(queue);
+  const into = new Uint8Array(16);
+  writer.write('go movetime 1\n');
+  // The header word of the line feeds written (LINES_IN), set back to
+  // where it stood when the bytes were there but not yet counted.
+  const linesIn = new Int32Array(queue, 8, 1);
+  Atomics.sub(linesIn, 0, 1);
+  assert.equal(reader.read(into), 14);
+  assert.equal(reader.pending(), false, 'the reader is one line ahead of the writer\'s count');
+  Atomics.add(linesIn, 0, 1);
+  assert.equal(reader.pending(), false, 'nothing more is written');
+  writer.write('stop\n');
+  assert.equal(reader.pending(), true);
+});
+
 test('an engine that has gone takes no more input', () => {
   const queue = createInputQueue(16);
   const writer = new InputWriter(queue), reader = new InputReader(queue);

@@ -120,10 +120,9 @@ export class InputReader {
     this.ring = new Uint8Array(queue, HEADER_BYTES);
   }
 
-  // A line is waiting, or input has ended. The writer counts a line's line
-  // feed just after its bytes, so a reader may have read the line before
-  // it is counted in: a line is waiting only when more have been counted in
-  // than read, or a poll would wait in the read for a line already taken.
+  // A line is waiting, or input has ended. The reader may have read a
+  // line's bytes before the writer has counted its line feed (the writer
+  // counts it just after the bytes): it is then ahead, and nothing waits.
   pending() {
     const h = this.header;
     return ((Atomics.load(h, LINES_IN) - Atomics.load(h, LINES_OUT)) | 0) > 0 || Atomics.load(h, CLOSED) === 1;

@@ -4,6 +4,7 @@
 // state.think (depth, score from White's side, the line in SAN, nps).
 import { startEngine } from '../engine/client.mjs';
 import { sanLine, whiteScore } from './game.js';
+import { FULL_STRENGTH } from './levels.js';
 import { Uci } from './uci.js';
 import { $, render, state } from './state.js';
 
@@ -57,36 +58,27 @@ export async function startUci() {
   document.body.dataset.engine = 'ready';
 }
 
-// The engine's MultiPV as last set (1, its default, until the page sets it).
-let multipvSet = 1;
-
 // Searches the game's position now with the words of a go command, its
 // info lines shown as state.think while the game is unchanged (the same
 // generation). Resolves to { bestmove, cancelled, stale, refusal, last }:
 // refusal is the engine's words when it did not take the position (its
 // bestmove is then another position's), last the score and depth of the
 // last whole iteration, for the move's record.
-// options: multipv, the lines to search (1, a game's, unless said);
-// onInfo(info), every info line of the search as parseInfo reads it.
-export async function search(game, words, { multipv = 1, onInfo } = {}) {
+// options: strength, the engine's strength options (levels.js), full
+// strength unless a game's move at a rated level asks for less; multipv,
+// the lines to search (1, a game's, unless said); onInfo(info), every info
+// line of the search as parseInfo reads it.
+export async function search(game, words, { strength = FULL_STRENGTH, multipv = 1, onInfo } = {}) {
   const gen = state.generation;
   const pos = game.position();
   state.think = { started: performance.now() };
   render('think');
   let last = null;
-  if (multipv !== multipvSet) {
-    // Between searches: after the one that runs has ended, before this one.
-    multipvSet = multipv;
-    state.uci.queue(async () => {
-      await state.uci.stopSearch();
-      state.uci.send(`setoption name MultiPV value ${multipv}`);
-    });
-  }
   const result = await state.uci.go(game.startFen, game.moves.map((m) => m.uci), words, (info) => {
     if (gen !== state.generation) return;
     last = noteInfo(pos, info, last);
     if (onInfo) onInfo(info);
-  });
+  }, [...strength, ['MultiPV', String(multipv)]]);
   if (gen === state.generation && state.think) state.think.started = undefined;
   return { ...result, stale: gen !== state.generation, last };
 }

@@ -232,6 +232,13 @@ export function scoreScale(score) {
 
 const RESULT_TEXT = { white: '1-0', black: '0-1' };
 
+// PGN's Termination tag for the reasons that are not "normal".
+const TERMINATION = {
+  'time forfeit': 'time forfeit',
+  'time forfeit against insufficient material': 'time forfeit',
+  aborted: 'unterminated',
+};
+
 export class Game {
   constructor(startFen = INITIAL_FEN) {
     const start = positionFromFen(startFen);
@@ -329,8 +336,9 @@ export class Game {
       tags.SetUp = '1';
       tags.FEN = this.startFen;
     }
-    // The standard values: a game lost on time, or one that ended by the rules.
-    if (outcome) tags.Termination = outcome.reason.startsWith('time forfeit') ? 'time forfeit' : 'normal';
+    // The standard values: a game lost on time, one aborted before both sides
+    // had moved, or one that ended by the rules (a resignation, a draw agreed).
+    if (outcome) tags.Termination = TERMINATION[outcome.reason] || 'normal';
     const head = Object.entries(tags)
       .map(([k, v]) => `[${k} "${String(v).replace(/[\\"]/g, (c) => '\\' + c)}"]`)
       .join('\n');
@@ -383,9 +391,11 @@ function wrap(words, width) {
   return lines.join('\n');
 }
 
-// Words for the end of a game: "Checkmate: White wins."
+// Words for the end of a game: "Checkmate: White wins.", or those the
+// outcome carries (a resignation, web/src/ending.js).
 export function outcomeText(outcome) {
   if (!outcome) return '';
+  if (outcome.text) return outcome.text;
   const reason = outcome.reason[0].toUpperCase() + outcome.reason.slice(1);
   if (!outcome.winner) return `${reason}: draw.`;
   const winner = outcome.winner === 'white' ? 'White' : 'Black';

@@ -9,12 +9,15 @@
 //   play.js      a game (mode 'play')      analysis.js an analysis (mode 'analysis')
 //   movelist.js  moves, navigation, graph  panels.js   status, clocks, think
 //   pgn.js       the PGN panel             keyboard.js moves typed on the board
+//   levels.js    the levels
+//   gameend.js   abort, resign, a draw     thinking.js the thinking hidden in a game
 //   review/      the game review (mode 'review'): page.js on the page
 import { engineSupport } from '../engine/client.mjs';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board.js';
 import { startTurn } from './clock.js';
 import { showNotice, startUci } from './engine.js';
+import { createGameEnd } from './gameend.js';
 import { createMoveList } from './movelist.js';
 import { createPanels } from './panels.js';
 import { createKeyboard } from './keyboard.js';
@@ -22,6 +25,7 @@ import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
 import { $, next, render, state } from './state.js';
 import { keepSaved, restore } from './storage.js';
+import { createThinkingSwitch } from './thinking.js';
 import { createReview } from './review/page.js';
 
 function main() {
@@ -33,6 +37,8 @@ function main() {
   createPanels();
   createPgn();
   createKeyboard();
+  createGameEnd();
+  createThinkingSwitch();
   createReview();
   keepSaved();
   render();

@@ -3,6 +3,7 @@
 // through it, and the graph of the engine's score over the game.
 import { scoreScale, scoreShort } from './game.js';
 import { $, addView, current, mode, render, state, viewPly } from './state.js';
+import { thinkingShown } from './thinking.js';
 
 // Shows the position after ply (the position now is shown live).
 export function goTo(ply) {
@@ -61,7 +62,7 @@ function renderMoves() {
       parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
     }
     const cls = i + 1 === ply ? 'move current' : 'move';
-    const title = m.score ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
+    const title = m.score && thinkingShown() ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
     parts.push(`<span class="${cls}" data-ply="${i + 1}"${title}>${m.san}</span>`);
   });
   const outcome = game.outcome();
@@ -80,8 +81,8 @@ function renderMoves() {
 function renderGraph() {
   const svg = $('graph');
   const game = current();
-  // No graph until the engine has given a score.
-  const none = !game.moves.some((m) => m.score);
+  // No graph until the engine has given a score, nor while its thinking is hidden.
+  const none = !thinkingShown() || !game.moves.some((m) => m.score);
   svg.toggleAttribute('hidden', none);
   if (none) return;
   const W = 600;

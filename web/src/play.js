@@ -6,14 +6,25 @@ import {
 } from './clock.js';
 import { Game, INITIAL_FEN, legalMove } from './game.js';
 import { closePromotion } from './board.js';
+import { endedByChoice } from './ending.js';
 import { clearNotice, search, showNotice } from './engine.js';
 import {
-  $, LEVELS, addMode, addView, changed, level, next, render, state,
+  CUSTOM_LEVELS, RATED_LEVELS, goWords, levelLabel, levelOptions,
+} from './levels.js';
+import {
+  $, addMode, addView, changed, level, next, render, state,
 } from './state.js';
 import { save } from './storage.js';
 
 export function createPlay() {
-  for (const l of LEVELS) $('level').append(new Option(l.name, l.id));
+  // The rated levels first; the times, depths and clocks at full strength
+  // under "Custom".
+  for (const [label, levels] of [['By rating', RATED_LEVELS], ['Custom', CUSTOM_LEVELS]]) {
+    const group = document.createElement('optgroup');
+    group.label = label;
+    for (const l of levels) group.append(new Option(levelLabel(l), l.id));
+    $('level').append(group);
+  }
   $('level').value = state.level;
   $('level').addEventListener('change', () => {
     state.level = $('level').value;
@@ -37,7 +48,8 @@ export function createPlay() {
     },
     move: (uci) => moveMade(uci, {}),
     takeback,
-    canTakeBack: () => playerPlies() > 0,
+    // A resignation, an abort or a draw agreed is not taken back.
+    canTakeBack: () => playerPlies() > 0 && !endedByChoice(state.game),
     status,
   });
   addView('play', renderPlay);
@@ -52,8 +64,8 @@ function playNext() {
 
 async function engineMove() {
   const game = state.game;
-  const words = state.clock ? clockWords() : level().go || 'movetime 1000';
-  const result = await search(game, words);
+  const words = state.clock ? clockWords() : goWords(level()) || 'movetime 1000';
+  const result = await search(game, words, { strength: levelOptions(level()) });
   if (result.cancelled || result.stale || state.game !== game) return;
   if (result.refusal) {
     showNotice(`The engine did not take the game's position: "${result.refusal}". Start a new game.`);
@@ -136,7 +148,7 @@ export function newGame(color, fen = INITIAL_FEN) {
 // theirs; a search in progress is dropped.
 function takeback() {
   const game = state.game;
-  if (!playerPlies()) return;
+  if (endedByChoice(game) || !playerPlies()) return;
   changed();
   if (state.uci) state.uci.cancel();
   do game.undo();

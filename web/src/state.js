@@ -4,26 +4,10 @@
 // page from the state) and modes (what a move, a takeback and "what next"
 // mean in a game, an analysis, ...).
 import { Game } from './game.js';
+import { DEFAULT_LEVEL, LEVELS } from './levels.js';
 
-// The levels: go words, or a clock of minutes and seconds of increment.
-export const LEVELS = [
-  { id: 't0.1', name: '0.1 s a move', go: 'movetime 100' },
-  { id: 't0.5', name: '0.5 s a move', go: 'movetime 500' },
-  { id: 't1', name: '1 s a move', go: 'movetime 1000' },
-  { id: 't3', name: '3 s a move', go: 'movetime 3000' },
-  { id: 't10', name: '10 s a move', go: 'movetime 10000' },
-  { id: 't60', name: '60 s a move', go: 'movetime 60000' },
-  { id: 'd1', name: 'Depth 1', go: 'depth 1' },
-  { id: 'd4', name: 'Depth 4', go: 'depth 4' },
-  { id: 'd8', name: 'Depth 8', go: 'depth 8' },
-  { id: 'd12', name: 'Depth 12', go: 'depth 12' },
-  { id: 'c1+0', name: 'Clock 1+0', clock: [1, 0] },
-  { id: 'c3+2', name: 'Clock 3+2', clock: [3, 2] },
-  { id: 'c5+3', name: 'Clock 5+3', clock: [5, 3] },
-  { id: 'c10+5', name: 'Clock 10+5', clock: [10, 5] },
-  { id: 'c15+10', name: 'Clock 15+10', clock: [15, 10] },
-];
-export const DEFAULT_LEVEL = 't1';
+// The levels (levels.js): rated ones, and custom ones of a time, a depth or a clock.
+export { DEFAULT_LEVEL, LEVELS } from './levels.js';
 
 export const state = {
   mode: 'play', // a name given to addMode: 'play', 'analysis'

@@ -66,6 +66,8 @@ export class Uci {
     // drops those still waiting (epoch).
     this.chain = Promise.resolve();
     this.epoch = 0;
+    // The value of each option as last sent: name -> value.
+    this.options = {};
   }
 
   receive(line) {
@@ -149,8 +151,10 @@ export class Uci {
   // Searches the position (a FEN and the UCI moves after it) with the words
   // of a go command; resolves to { bestmove, cancelled, refusal } when it
   // ends, refusal the engine's words when it did not take the position. A
-  // search that still runs is cancelled first.
-  go(fen, moves, words, onInfo) {
+  // search that still runs is cancelled first. options: [[name, value]] the
+  // engine is to have for this search, sent (setoption) before the position
+  // where they differ from the values sent last.
+  go(fen, moves, words, onInfo, options = []) {
     const epoch = this.epoch;
     const started = this.queue(async () => {
       await this.stopSearch();
@@ -160,6 +164,11 @@ export class Uci {
         search.resolve = resolve;
       });
       this.search = search;
+      for (const [name, value] of options) {
+        if (this.options[name] === value) continue;
+        this.options[name] = value;
+        this.send(`setoption name ${name} value ${value}`);
+      }
       this.send(`position fen ${fen}${moves.length ? ' moves ' + moves.join(' ') : ''}`);
       this.send(`go ${words}`);
       return { search };

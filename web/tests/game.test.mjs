@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import {
   CASTLING_DROPPED, Game, engineFenError, legalMove, positionFromFen, sanLine, scoreText, whiteScore,
 } from '../src/game.js';
-import { parseInfo } from '../src/uci.js';
+import { Uci, parseInfo } from '../src/uci.js';
 
 const play = (game, line) => {
   for (const uci of line.split(' ')) game.play(uci);
@@ -268,4 +268,32 @@ describe('a FEN the engine refuses', () => {
       }
     });
   });
+});
+
+describe('the UCI conversation', () => {
+  // A search whose position the engine refuses: its words come back with
+  // the bestmove, and its lines, another position's, are not handed on.
+  const cases = [
+    ['info string invalid FEN (a side has more than sixteen pieces or more than eight pawns); the position is unchanged',
+      'invalid FEN (a side has more than sixteen pieces or more than eight pawns); the position is unchanged'],
+    ['info string illegal move e2e5; the moves from it on are ignored', 'illegal move e2e5; the moves from it on are ignored'],
+    ['info string malformed move zz; the moves from it on are ignored', 'malformed move zz; the moves from it on are ignored'],
+    ['info string castling rights without their king and rook in place are ignored', undefined],
+  ];
+  for (const [line, refusal] of cases) {
+    test(line.slice(12, 40), async () => {
+      const sent = [];
+      const uci = new Uci((l) => sent.push(l));
+      const infos = [];
+      const done = uci.go('4k3/8/8/8/8/8/8/4K3 w - - 0 1', ['e1e2'], 'depth 2', (info) => infos.push(info));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      assert.deepEqual(sent, ['position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2', 'go depth 2']);
+      uci.receive(line);
+      uci.receive('info depth 1 score cp 20 pv e2e3');
+      uci.receive('bestmove e2e3');
+      const result = await done;
+      assert.equal(result.refusal, refusal);
+      assert.equal(infos.length, refusal ? 0 : 1);
+    });
+  }
 });

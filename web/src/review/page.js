@@ -339,7 +339,7 @@ function renderPanel() {
   $('analyse-game').hidden = on && state.review.from === 'analysis';
   // The engine's think is the review's search under way: not shown once it
   // has stopped, when it would seem to be about the position on the board.
-  $('thinking').hidden = on && !state.review.running;
+  if (on) $('thinking').hidden = !state.review.running;
   if (!on) return;
   const r = state.review;
   const rv = r.review;

@@ -1,0 +1,520 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's levels and the game's own ends in a real browser (Debian's
+// Chromium through playwright-core, against dist/web served by
+// web/serve.mjs), with real clicks: the options each level sends the
+// engine before the game's searches, full strength for an analysis; the
+// engine's thinking hidden during a game and its switch kept across a
+// reload; resign, abort, and a draw offered in a position the engine
+// thinks worse for it (accepted) and better (declined), and at the edge of
+// the rule in saved games.
+//
+//     node web/tests/levels.browser.test.mjs [--root dist/web] [--out build/web-test]
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { parsePgn } from 'chessops/pgn';
+import { parseSan } from 'chessops/san';
+import { Game, fenOf, uciOf } from '../src/game.js';
+import { RATED_LEVELS, levelLabel } from '../src/levels.js';
+import { serve } from '../serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repo = path.resolve(here, '..', '..');
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return path.resolve(i > 0 ? process.argv[i + 1] : fallback);
+};
+const root = arg('--root', path.join(repo, 'dist', 'web'));
+const out = arg('--out', path.join(repo, 'build', 'web-test'));
+
+if (!fs.existsSync(path.join(root, 'index.html'))) {
+  console.log(`${root}/index.html is missing (make web builds it): skipped`);
+  process.exit(77);
+}
+fs.mkdirSync(out, { recursive: true });
+
+function findChromium() {
+  for (const dir of (process.env.PATH || '').split(path.delimiter).concat(['/usr/bin'])) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      if (fs.existsSync(file)) return file;
+    }
+  }
+  throw new Error('chromium is not installed (tests/setup-deps.sh installs it)');
+}
+
+const DESKTOP = { viewport: { width: 1280, height: 800 } };
+const STORAGE_KEY = 'pelimora.page.v1';
+
+let browser;
+let server;
+
+before(async () => {
+  server = await serve({ root, port: 0 });
+  browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic'],
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.server.close();
+});
+
+async function openPage() {
+  const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(server.url);
+  await ready(page);
+  return page;
+}
+
+const ready = (page) => page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
+
+async function reload(page) {
+  await page.reload();
+  await ready(page);
+}
+
+// The page opened again on a saved record of its own: written from another
+// page of the site, since the page saves itself as it goes.
+async function reloadWith(page, saved) {
+  await page.goto(new URL('sw.js', server.url).href);
+  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [STORAGE_KEY, JSON.stringify(saved)]);
+  await page.goto(server.url);
+  await ready(page);
+}
+
+// The lines of the engine's conversation the page shows: what it sent
+// ("> setoption ...", "> ucinewgame", without position and go) and what the
+// engine wrote (without info lines).
+async function conversation(page) {
+  return (await page.textContent('#engine-log')).split('\n').filter(Boolean);
+}
+
+// The lines sent and read since the nth line of the conversation.
+async function since(page, n) {
+  return (await conversation(page)).slice(n);
+}
+
+const bestmoves = (lines) => lines.filter((l) => l.startsWith('bestmove')).length;
+const setoptions = (lines) => lines.filter((l) => l.startsWith('> setoption'));
+
+async function waitForBestmoves(page, from, n) {
+  await page.waitForFunction(([from, n]) => document.querySelector('#engine-log').textContent
+    .split('\n').filter(Boolean).slice(from).filter((l) => l.startsWith('bestmove')).length >= n,
+  [from, n], { timeout: 60000 });
+}
+
+async function moveList(page) {
+  return page.$$eval('#moves .move', (els) => els.map((e) => e.textContent));
+}
+
+async function waitForPlies(page, n) {
+  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, n,
+    { timeout: 60000 });
+}
+
+// The game on the page, from the position it started at and the move list.
+async function gameOnPage(page, fen) {
+  const game = new Game(fen);
+  for (const san of await moveList(page)) {
+    const move = parseSan(game.position(), san);
+    assert.ok(move, `${san} is legal in ${fenOf(game.position())}`);
+    game.play(uciOf(game.position(), move));
+  }
+  return game;
+}
+
+async function squareCentre(page, key) {
+  const { box, black } = await page.evaluate(() => {
+    const wrap = document.querySelector('#board.cg-wrap');
+    const r = wrap.getBoundingClientRect();
+    return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, black: wrap.classList.contains('orientation-black') };
+  });
+  let file = key.charCodeAt(0) - 97;
+  let rank = Number(key[1]) - 1;
+  if (black) {
+    file = 7 - file;
+    rank = 7 - rank;
+  }
+  return { x: box.x + (file + 0.5) * (box.w / 8), y: box.y + (7.5 - rank) * (box.h / 8) };
+}
+
+// A move made with two clicks: the piece, then its square.
+async function click(page, uci) {
+  for (const key of [uci.slice(0, 2), uci.slice(2, 4)]) {
+    const { x, y } = await squareCentre(page, key);
+    await page.mouse.click(x, y);
+  }
+}
+
+// The player's move: the first of `wanted` that is legal in the game on the
+// page, else its first legal move that is no promotion; then the engine's
+// reply, when the game goes on.
+async function playAndWait(page, fen, wanted = []) {
+  const game = await gameOnPage(page, fen);
+  const pos = game.position();
+  const legal = [];
+  for (const [from, dests] of pos.allDests()) {
+    for (const to of dests) {
+      const piece = pos.board.get(from);
+      if (piece.role === 'pawn' && (to >> 3 === 0 || to >> 3 === 7)) continue;
+      legal.push(uciOf(pos, { from, to }));
+    }
+  }
+  const uci = wanted.find((m) => legal.includes(m)) || legal[0];
+  await click(page, uci);
+  game.play(uci);
+  await waitForPlies(page, game.ply + (game.outcome() ? 0 : 1));
+  return uci;
+}
+
+const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+
+// A position set up as an analysis, then played from with the player to move.
+async function playFrom(page, fen) {
+  await page.fill('#fen-input', fen);
+  await page.click('#fen-analyse');
+  await page.waitForSelector('body[data-mode=analysis]');
+  await page.click('#analysis-play');
+  await page.waitForSelector('body[data-mode=play]');
+}
+
+// The engine offers UCI_Elo: the engine of the page is the one with levels.
+async function engineElo(page) {
+  const line = (await conversation(page)).find((l) => l.startsWith('option name UCI_Elo '));
+  if (!line) return null;
+  const [, min, max] = line.match(/ min (\d+) max (\d+)/);
+  return { min: Number(min), max: Number(max) };
+}
+
+// A picture of the page once the pieces have come to rest, beside the log.
+async function screenshot(page, name) {
+  await page.waitForFunction(() => !document.querySelector('#board piece.anim, #board piece.fading'));
+  await page.screenshot({ path: path.join(out, name) });
+}
+
+describe('the levels', () => {
+  test('named by rating with the rating measured; custom times, depths and clocks', async () => {
+    const page = await openPage();
+    const groups = await page.$$eval('#level optgroup', (gs) => gs.map((g) => ({
+      label: g.label, options: [...g.querySelectorAll('option')].map((o) => [o.value, o.textContent]),
+    })));
+    assert.deepEqual(groups.map((g) => g.label), ['By rating', 'Custom']);
+    assert.deepEqual(groups[0].options, RATED_LEVELS.map((l) => [l.id, levelLabel(l)]));
+    assert.deepEqual(groups[0].options.map(([, t]) => t.replace(/ \(about \d+\)$/, '')),
+      ['800', '1000', '1200', '1400', '1600', '1800', 'Full strength']);
+    for (const id of ['t0.1', 't60', 'd1', 'd12', 'c1+0', 'c15+10']) {
+      assert.ok(groups[1].options.some(([v]) => v === id), id);
+    }
+    // Every rated level is a rating the engine takes.
+    const elo = await engineElo(page);
+    if (elo) {
+      for (const l of RATED_LEVELS) {
+        if (l.elo) assert.ok(l.elo >= elo.min && l.elo < elo.max, `${l.elo} in ${elo.min}..${elo.max}`);
+      }
+    }
+    await page.context().close();
+  });
+
+  test('each level\'s options go to the engine before the game\'s search; an analysis is at full strength', { timeout: 180000 }, async () => {
+    const page = await openPage();
+    const elo = await engineElo(page);
+    await page.selectOption('#level', 'elo800');
+    let mark = (await conversation(page)).length;
+    await page.click('.new-game[data-color=black]');
+    await waitForPlies(page, 1);
+    // The game's first search: after ucinewgame, the level's two options.
+    let lines = await since(page, mark);
+    const first = lines.findIndex((l) => l.startsWith('bestmove'));
+    assert.ok(lines.indexOf('> ucinewgame') >= 0, lines.join('\n'));
+    assert.deepEqual(setoptions(lines.slice(0, first)), [
+      '> setoption name UCI_LimitStrength value true',
+      '> setoption name UCI_Elo value 800',
+    ], lines.join('\n'));
+    // The engine with levels sees less at 800 than at its full strength.
+    const depth = async () => Number(await page.textContent('#think-depth'));
+    if (elo) assert.ok(await depth() <= 4, `depth ${await depth()} at 800`);
+
+    // [level chosen on the player's move, the options sent before the reply]
+    const steps = [
+      ['elo1600', ['> setoption name UCI_Elo value 1600']],
+      ['elo1600', []],
+      ['full', ['> setoption name UCI_LimitStrength value false']],
+      ['t0.1', []],
+      ['elo1200', ['> setoption name UCI_LimitStrength value true', '> setoption name UCI_Elo value 1200']],
+      ['d4', ['> setoption name UCI_LimitStrength value false']],
+      ['elo1000', ['> setoption name UCI_LimitStrength value true', '> setoption name UCI_Elo value 1000']],
+    ];
+    for (const [id, sent] of steps) {
+      await page.selectOption('#level', id);
+      mark = (await conversation(page)).length;
+      await playAndWait(page, START, ['e7e5', 'g8f6', 'b8c6', 'd7d6', 'f8e7', 'e8g8', 'c8e6']);
+      lines = await since(page, mark);
+      assert.equal(bestmoves(lines), 1, `${id}: ${lines.join('\n')}`);
+      assert.deepEqual(setoptions(lines), sent, id);
+      if (elo && id === 'full') assert.ok(await depth() >= 6, `depth ${await depth()} at full strength`);
+    }
+
+    // The analysis of the game's position: full strength first.
+    mark = (await conversation(page)).length;
+    await page.click('#analyse-game');
+    await page.waitForSelector('body[data-mode=analysis]');
+    await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 6,
+      null, { timeout: 60000 });
+    assert.deepEqual(setoptions(await since(page, mark)), ['> setoption name UCI_LimitStrength value false']);
+    await page.click('#analysis-close');
+    await page.waitForSelector('body[data-mode=play]');
+    // Back in the game, its level again before the reply.
+    mark = (await conversation(page)).length;
+    await playAndWait(page, START, ['a7a6', 'h7h6', 'a7a5', 'h7h5']);
+    lines = await since(page, mark);
+    assert.deepEqual(setoptions(lines), ['> setoption name UCI_LimitStrength value true'], lines.join('\n'));
+    // The level is kept across a reload, and still applies.
+    await reload(page);
+    assert.equal(await page.inputValue('#level'), 'elo1000');
+    mark = (await conversation(page)).length;
+    await playAndWait(page, START, ['a6a5', 'h6h5', 'a5a4', 'h5h4', 'b7b6', 'g7g6']);
+    lines = await since(page, mark);
+    assert.deepEqual(setoptions(lines), [
+      '> setoption name UCI_LimitStrength value true',
+      '> setoption name UCI_Elo value 1000',
+    ], lines.join('\n'));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+// What of the thinking the player sees: the box, the graph, the scores on
+// the engine's moves in the list.
+async function thinkingSeen(page) {
+  return {
+    box: await page.isVisible('#thinking'),
+    graph: await page.isVisible('#graph'),
+    titles: await page.$$eval('#moves .move[title]', (els) => els.length),
+  };
+}
+
+const HIDDEN = { box: false, graph: false, titles: 0 };
+
+describe('the thinking during a game', () => {
+  test('hidden unless shown, the switch kept across a reload, all shown once the game is over', { timeout: 180000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=black]');
+    await waitForPlies(page, 1);
+    assert.equal(await page.isChecked('#show-thinking'), false);
+    assert.deepEqual(await thinkingSeen(page), HIDDEN);
+    await screenshot(page, 'levels-thinking-hidden.png');
+    await page.click('#show-thinking');
+    assert.deepEqual(await thinkingSeen(page), { box: true, graph: true, titles: 1 });
+    assert.match(await page.textContent('#think-score'), /\d/);
+    await reload(page);
+    assert.equal(await page.isChecked('#show-thinking'), true);
+    assert.deepEqual(await thinkingSeen(page), { box: true, graph: true, titles: 1 });
+    await playAndWait(page, START, ['e7e5']);
+    assert.deepEqual(await thinkingSeen(page), { box: true, graph: true, titles: 2 });
+    await page.click('#show-thinking');
+    assert.deepEqual(await thinkingSeen(page), HIDDEN);
+    await reload(page);
+    assert.equal(await page.isChecked('#show-thinking'), false);
+    assert.deepEqual(await thinkingSeen(page), HIDDEN);
+    // An analysis shows it, the game again hides it.
+    await page.click('#analyse-game');
+    await page.waitForSelector('body[data-mode=analysis]');
+    assert.ok(await page.isVisible('#thinking'));
+    await page.click('#analysis-close');
+    await page.waitForSelector('body[data-mode=play]');
+    assert.deepEqual(await thinkingSeen(page), HIDDEN);
+    // Over: all of it.
+    await page.click('#resign');
+    await page.click('#resign');
+    await page.waitForSelector('#status.over');
+    assert.deepEqual(await thinkingSeen(page), { box: true, graph: true, titles: 2 });
+    await screenshot(page, 'levels-resigned.png');
+    // A new game hides it again.
+    await page.click('.new-game[data-color=white]');
+    await playAndWait(page, START, ['e2e4']);
+    assert.deepEqual(await thinkingSeen(page), HIDDEN);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+describe('the game\'s own ends', () => {
+  test('resign: asked twice, the game over with its result, kept across a reload', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=white]');
+    await playAndWait(page, START, ['e2e4']);
+    const moves = await moveList(page);
+    await page.click('#resign');
+    assert.equal(await page.textContent('#resign'), 'Resign? Click again');
+    assert.match(await page.textContent('#status'), /Your move\.$/);
+    await page.click('#resign');
+    await page.waitForSelector('#status.over');
+    const seen = async () => ({
+      status: await page.textContent('#status'),
+      result: await page.textContent('#moves .result'),
+      moves: await moveList(page),
+      takeback: await page.isDisabled('#takeback'),
+      resign: await page.isDisabled('#resign'),
+      abort: await page.isDisabled('#abort'),
+      draw: await page.isDisabled('#offer-draw'),
+    });
+    const over = {
+      status: 'White resigns: Black wins.', result: '0-1', moves, takeback: true, resign: true, abort: true, draw: true,
+    };
+    assert.deepEqual(await seen(), over);
+    // The board takes no move now.
+    await click(page, 'd2d4');
+    await page.waitForTimeout(300);
+    assert.deepEqual(await moveList(page), moves);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pgn-download')]);
+    const [pgn] = parsePgn(fs.readFileSync(await download.path(), 'utf8'));
+    assert.equal(pgn.headers.get('Result'), '0-1');
+    await reload(page);
+    assert.deepEqual(await seen(), over);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('resign on a clock: both clocks stop, as they are after a reload', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 'c1+0');
+    await page.click('.new-game[data-color=white]');
+    await playAndWait(page, START, ['e2e4']);
+    await playAndWait(page, START, ['d2d4', 'g1f3']);
+    // The player's clock runs, down past the time it had when the turn began.
+    const early = /1:00|0:59|0:58/;
+    await page.waitForFunction((re) => !new RegExp(re).test(document.querySelector('#clock-bottom').textContent),
+      early.source, { timeout: 10000 });
+    await page.click('#resign');
+    await page.click('#resign');
+    await page.waitForSelector('#status.over');
+    const clocks = async () => [await page.textContent('#clock-top'), await page.textContent('#clock-bottom')];
+    const stopped = await clocks();
+    assert.doesNotMatch(stopped[1], early, 'the time the player thought is taken');
+    assert.equal(await page.$$eval('.clock.running', (els) => els.length), 0);
+    await page.waitForTimeout(1500);
+    assert.deepEqual(await clocks(), stopped);
+    await reload(page);
+    assert.deepEqual(await clocks(), stopped);
+    assert.equal(await page.textContent('#status'), 'White resigns: Black wins.');
+    await page.context().close();
+  });
+
+  test('a first click on resign alone does not resign', { timeout: 60000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=white]');
+    await page.click('#resign');
+    await page.waitForFunction(() => document.querySelector('#resign').textContent === 'Resign', null,
+      { timeout: 10000 });
+    await page.click('#resign');
+    assert.match(await page.textContent('#status'), /Your move\.$/);
+    await page.context().close();
+  });
+
+  test('abort: until both sides have moved, also during the engine\'s think', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=white]');
+    assert.equal(await page.isDisabled('#abort'), false, 'before any move');
+    await playAndWait(page, START, ['e2e4']);
+    assert.equal(await page.isDisabled('#abort'), true, 'both sides have moved');
+    // The engine thinks on its first move for a minute: abort stops it.
+    await page.selectOption('#level', 't60');
+    await page.click('.new-game[data-color=black]');
+    await page.waitForFunction(() => /\d/.test(document.querySelector('#think-depth').textContent),
+      null, { timeout: 30000 });
+    const mark = (await conversation(page)).length;
+    assert.equal(await page.isDisabled('#abort'), false, 'the engine has not moved yet');
+    await page.click('#abort');
+    await page.waitForSelector('#status.over');
+    assert.equal(await page.textContent('#status'), 'Game aborted.');
+    await waitForBestmoves(page, mark, 1);
+    await page.waitForTimeout(300);
+    assert.deepEqual(await moveList(page), [], 'the stopped search\'s move is dropped');
+    assert.equal(await page.textContent('#moves .result'), '*');
+    // One move of the engine's, none of the player's: still abortable.
+    await page.selectOption('#level', 't0.1');
+    await page.click('.new-game[data-color=black]');
+    await waitForPlies(page, 1);
+    assert.equal(await page.isDisabled('#abort'), false);
+    await page.click('#abort');
+    assert.equal(await page.textContent('#status'), 'Game aborted.');
+    assert.equal((await moveList(page)).length, 1);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+describe('a draw offered', () => {
+  test('accepted when the engine stands worse, declined when it stands better', { timeout: 180000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#level', 't0.1');
+    // [position, the player's moves, the engine accepts]
+    const cases = [
+      ['4k3/8/8/8/8/8/PPP5/1Q2K3 w - - 0 1', ['e1d1', 'e1e2'], true],
+      ['3qk3/8/8/8/8/8/8/4K3 w - - 0 1', ['e1f2', 'e1f1'], false],
+    ];
+    for (const [fen, wanted, accept] of cases) {
+      await playFrom(page, fen);
+      // The engine has not searched this position yet: no.
+      await page.click('#offer-draw');
+      assert.equal(await page.textContent('#draw-answer'), 'Pelimora declines the draw.', fen);
+      assert.equal(await page.isDisabled('#offer-draw'), true, 'one offer a move');
+      await playAndWait(page, fen, wanted);
+      assert.equal(await page.isDisabled('#offer-draw'), false, 'a new offer after the moves');
+      assert.equal(await page.isVisible('#draw-answer'), false);
+      await page.click('#offer-draw');
+      if (accept) {
+        await page.waitForSelector('#status.over');
+        assert.equal(await page.textContent('#status'), 'Draw agreed.', fen);
+        assert.equal(await page.textContent('#moves .result'), '1/2-1/2');
+        assert.equal(await page.isDisabled('#takeback'), true);
+      } else {
+        assert.equal(await page.textContent('#draw-answer'), 'Pelimora declines the draw.', fen);
+        assert.match(await page.textContent('#status'), /Your move\.$/);
+        // The game goes on.
+        await playAndWait(page, fen, ['f2e2', 'f2g2', 'f1e2', 'f1g2']);
+        assert.equal(await page.isDisabled('#offer-draw'), false);
+      }
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+
+  test('at the edge of the rule: a saved game whose engine move scored 0 or 1 cp for it', { timeout: 120000 }, async () => {
+    const page = await openPage();
+    // The player white, the engine's e7e5 recorded from White's side.
+    const cases = [
+      [{ cp: 0 }, true],
+      [{ cp: -1 }, false],
+      [{ cp: 1 }, true],
+      [{ mate: -5 }, false],
+    ];
+    for (const [score, accept] of cases) {
+      const game = new Game();
+      game.play('e2e4');
+      game.play('e7e5', { score, depth: 9 });
+      await reloadWith(page, { game: game.toJSON(), human: 'white', level: 't1' });
+      assert.deepEqual(await moveList(page), ['e4', 'e5']);
+      assert.match(await page.textContent('#status'), /Your move\.$/);
+      await page.click('#offer-draw');
+      if (accept) assert.equal(await page.textContent('#status'), 'Draw agreed.', JSON.stringify(score));
+      else assert.equal(await page.textContent('#draw-answer'), 'Pelimora declines the draw.', JSON.stringify(score));
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
