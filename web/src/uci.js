@@ -66,8 +66,9 @@ export class Uci {
     // drops those still waiting (epoch).
     this.chain = Promise.resolve();
     this.epoch = 0;
-    // The value of each option as last sent: name -> value.
-    this.options = {};
+    // The value of each option as last sent: name -> value; MultiPV starts
+    // at the engine's default, one line.
+    this.options = { MultiPV: '1' };
   }
 
   receive(line) {

@@ -270,14 +270,17 @@ describe('the levels', () => {
     await page.waitForSelector('body[data-mode=analysis]');
     await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 6,
       null, { timeout: 60000 });
-    assert.deepEqual(setoptions(await since(page, mark)), ['> setoption name UCI_LimitStrength value false']);
+    // The analysis shows three lines.
+    assert.deepEqual(setoptions(await since(page, mark)),
+      ['> setoption name UCI_LimitStrength value false', '> setoption name MultiPV value 3']);
     await page.click('#analysis-close');
     await page.waitForSelector('body[data-mode=play]');
     // Back in the game, its level again before the reply.
     mark = (await conversation(page)).length;
     await playAndWait(page, START, ['a7a6', 'h7h6', 'a7a5', 'h7h5']);
     lines = await since(page, mark);
-    assert.deepEqual(setoptions(lines), ['> setoption name UCI_LimitStrength value true'], lines.join('\n'));
+    assert.deepEqual(setoptions(lines),
+      ['> setoption name UCI_LimitStrength value true', '> setoption name MultiPV value 1'], lines.join('\n'));
     // The level is kept across a reload, and still applies.
     await reload(page);
     assert.equal(await page.inputValue('#level'), 'elo1000');
