@@ -36,7 +36,6 @@ function baseText() {
     // An opened game keeps its own tags; the side lines go with it.
     const tree = state.analysis.tree;
     if (!tree.headers.has('Event')) headers.Event = 'Analysis';
-    if (!tree.headers.has('Round')) headers.Round = '-';
     if (tree.headers.has('Date')) delete headers.Date;
     return tree.pgn(headers);
   }
