@@ -256,6 +256,13 @@ web-serve: web
 
 # Nodes per second of pelimora.wasm in Chromium beside build/pelimora's on
 # the same searches, and how soon the page is ready; figures, no checks.
+.PHONY: web-review-speed
+
+# The time of a whole review of a fixed 80-ply game in Chromium, and the
+# share of its positions that reached the budget's depth; checks nothing.
+web-review-speed: web
+	node web/tests/review-speed.mjs --root dist/web --out $(BUILD)
+
 .PHONY: web-nps
 
 web-nps: all web

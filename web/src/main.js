@@ -11,6 +11,7 @@
 //   pgn.js       the PGN panel             keyboard.js moves typed on the board
 //   levels.js    the levels
 //   gameend.js   abort, resign, a draw     thinking.js the thinking hidden in a game
+//   review/      the game review (mode 'review'): page.js on the page
 import { engineSupport } from '../engine/client.mjs';
 import { createAnalysis } from './analysis.js';
 import { createBoard } from './board.js';
@@ -25,6 +26,7 @@ import { createPlay } from './play.js';
 import { $, next, render, state } from './state.js';
 import { keepSaved, restore } from './storage.js';
 import { createThinkingSwitch } from './thinking.js';
+import { createReview } from './review/page.js';
 
 function main() {
   const lost = restore();
@@ -37,6 +39,7 @@ function main() {
   createKeyboard();
   createGameEnd();
   createThinkingSwitch();
+  createReview();
   keepSaved();
   render();
   if (lost) showNotice(lost);

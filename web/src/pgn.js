@@ -14,12 +14,25 @@ function renderPgn() {
   if ($('pgn-box').open) $('pgn-text').value = pgnText();
 }
 
+// Others that add to the PGN exported (a review): fn(text) -> text.
+const filters = [];
+
+export function addPgnFilter(fn) {
+  filters.push(fn);
+}
+
 export function pgnText() {
+  return filters.reduce((text, fn) => fn(text), baseText());
+}
+
+function baseText() {
   const engine = (state.uci && state.uci.name) || 'Pelimora';
   const d = new Date();
   const date = `${d.getFullYear()}.${String(d.getMonth() + 1).padStart(2, '0')}.${String(d.getDate()).padStart(2, '0')}`;
   const headers = { Date: date };
-  if (state.mode === 'analysis') {
+  // A review exports the game it reviews: the analysis's or the game played.
+  const from = state.mode === 'review' ? state.review.from : state.mode;
+  if (from === 'analysis') {
     // An opened game keeps its own tags; the side lines go with it.
     const tree = state.analysis.tree;
     if (!tree.headers.has('Event')) headers.Event = 'Analysis';

@@ -34,7 +34,11 @@ export const other = (color) => (color === 'white' ? 'black' : 'white');
 export const levelOf = (id) => LEVELS.find((l) => l.id === id);
 export const level = () => levelOf(state.level) || levelOf(DEFAULT_LEVEL);
 // The game on the board: the game against the engine, or the analysis.
-export const current = () => (state.mode === 'analysis' ? state.analysis.game : state.game);
+export const current = () => {
+  if (state.mode === 'analysis') return state.analysis.game;
+  if (state.mode === 'review') return state.review.game;
+  return state.game;
+};
 export const viewPly = () => (state.view === null ? current().ply : state.view);
 
 // A search under way for the game as it was becomes stale.

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The review's analyse(fen) on a search function: one search of the
+// position at the budget, answered with the last whole iteration's info
+// words and the bestmove.
+//
+// go(fen, words, onInfo) searches the position with the words of a go
+// command, hands on each info line (parseInfo's words) and resolves to
+// { bestmove, cancelled }: Uci.go of uci.js, or the page's search.
+import { budgetWords, BUDGET } from './driver.js';
+
+export const uciGo = (uci) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo);
+
+export function engineAnalyse(go, budget = BUDGET) {
+  const words = budgetWords(budget);
+  return async (fen) => {
+    let last = null;
+    const result = await go(fen, words, (info) => {
+      if (info.depth !== undefined && info.pv && info.pv.length && !info.bound
+          && (!info.multipv || info.multipv === 1) && (info.cp !== undefined || info.mate !== undefined)) {
+        last = info;
+      }
+    });
+    if (result.cancelled || !last) return { cancelled: true };
+    const { depth, cp, mate, pv } = last;
+    return { depth, cp, mate, pv, bestmove: result.bestmove };
+  };
+}

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The review on the page (mode 'review'): "Review this game" for the game
+// played or the main line of an opened PGN; each position analysed at the
+// budget in turn (driver.js), the moves judged as it goes (judge.js): marks
+// in the move list, dots on the score graph, for the move shown the better
+// move and its line and both moves as arrows, a summary for each side, the
+// step to the next mistake. Kept across a reload; the PGN export carries it.
+//
+// state.review = {
+//   game,     the game reviewed (a Game of its own: its moves get the
+//             review's scores, which the graph draws)
+//   from,     'play' or 'analysis': where "Back" returns to
+//   review,   the Review (driver.js)
+//   running,  the walk goes on; false once stopped or done
+//   error,    why the walk ended early, if it failed
+// }
+import { pauseClock, startTurn } from '../clock.js';
+import { closePromotion } from '../board.js';
+import { search } from '../engine.js';
+import { Game, scoreScale, scoreText } from '../game.js';
+import { goTo } from '../movelist.js';
+import { addPgnFilter } from '../pgn.js';
+import { $, addMode, addView, changed, next, render, state, viewPly } from '../state.js';
+import { addStoredPart, save } from '../storage.js';
+import { Review } from './driver.js';
+import { engineAnalyse } from './engine.js';
+import { nextMarked, reviewInput } from './judge.js';
+import { reviewPgn } from './pgn.js';
+
+// The page's search, with one line whatever the analysis had, for a
+// position alone: the review's analyse().
+const analyse = engineAnalyse((fen, words, onInfo) => search(new Game(fen), words, { multipv: 1, onInfo })
+  .then((r) => (r.stale ? { cancelled: true } : r)));
+
+// The game of the analysis's main line, or a copy of the game played
+// (without the engine's scores, which the review's replace).
+function gameToReview() {
+  if (state.mode === 'analysis') {
+    const tree = state.analysis.tree;
+    const game = new Game(tree.startFen);
+    for (const node of tree.mainline()) game.play(node.uci);
+    return { game, from: 'analysis' };
+  }
+  return { game: copyOf(state.game), from: 'play' };
+}
+
+function copyOf(game) {
+  const copy = new Game(game.startFen);
+  for (const m of game.moves) copy.play(m.uci);
+  copy.forfeit = game.forfeit;
+  return copy;
+}
+
+function make(game, from, saved) {
+  const r = { game, from, running: false, error: '' };
+  r.review = new Review(reviewInput(game), {
+    analyse,
+    stopAnalysis: () => state.uci && state.uci.stop(),
+    onProgress: () => progress(r),
+    saved,
+  });
+  scoresToGame(r);
+  return r;
+}
+
+// The review's scores on the game's moves, for the graph.
+function scoresToGame(r) {
+  r.review.records.forEach((rec, i) => {
+    if (!i || !rec) return;
+    const m = r.game.moves[i - 1];
+    m.score = rec.score.mate === 0 ? { mate: rec.score.winner === 'white' ? 1 : -1 } : rec.score;
+    m.depth = rec.depth;
+  });
+}
+
+function progress(r) {
+  scoresToGame(r);
+  if (state.review !== r) return;
+  save();
+  render();
+}
+
+function startReview() {
+  const { game, from } = gameToReview();
+  if (!game.ply) return;
+  // The same game again: what was found is taken up where it stopped.
+  const old = state.review;
+  const r = make(game, from, old && old.review.toJSON());
+  changed();
+  if (state.uci) state.uci.cancel();
+  if (state.mode === 'play') pauseClock();
+  state.review = r;
+  state.mode = 'review';
+  // From the start, for the step to the first mistake.
+  state.view = 0;
+  state.think = null;
+  r.running = !r.review.done;
+  closePromotion();
+  save();
+  render();
+  next();
+}
+
+async function walk() {
+  const r = state.review;
+  if (!r || !r.running || !state.uci || r.review.running) return;
+  render();
+  let done = false;
+  try {
+    done = await r.review.run();
+  } catch (e) {
+    r.error = e.message || String(e);
+  }
+  if (state.review !== r) return;
+  // Stopped from outside (another search took the engine): it stands.
+  r.running = false;
+  if (done) r.error = '';
+  save();
+  render();
+}
+
+function stopReview() {
+  const r = state.review;
+  if (!r) return;
+  r.running = false;
+  r.review.stop();
+  save();
+  render();
+}
+
+function resumeReview() {
+  const r = state.review;
+  if (!r || r.review.done) return;
+  r.running = true;
+  r.error = '';
+  walk();
+}
+
+function closeReview() {
+  const r = state.review;
+  r.running = false;
+  r.review.stop();
+  changed();
+  if (state.uci) state.uci.cancel();
+  state.mode = r.from === 'analysis' && state.analysis ? 'analysis' : 'play';
+  state.view = null;
+  state.think = null;
+  if (state.mode === 'play') startTurn();
+  save();
+  render();
+  next();
+}
+
+// The judged move shown on the board (the move that led to it), if any.
+function shownJudgement() {
+  const r = state.review;
+  const ply = viewPly();
+  return ply ? r.review.judgements()[ply - 1] : undefined;
+}
+
+function stepMark(step) {
+  const r = state.review;
+  const j = nextMarked(r.review.judgements(), viewPly(), step);
+  if (j) goTo(j.ply);
+}
+
+// ---- the export and the reload ----
+
+// A move list as the game's fingerprint: the review belongs to this game.
+const sameGame = (a, b) => a.startFen === b.startFen && a.moves.length === b.moves.length
+  && a.moves.every((m, i) => m.uci === b.moves[i].uci);
+
+// The PGN of the game reviewed (in review mode, or the game played or the
+// analysis's main line it was made of) carries the review.
+addPgnFilter((text) => {
+  const r = state.review;
+  if (!r) return text;
+  const from = state.mode === 'review' ? r.from : state.mode;
+  if (from !== r.from) return text;
+  if (state.mode !== 'review' && !sameGame(gameToReview().game, r.game)) return text;
+  try {
+    return reviewPgn(text, r.review.input, r.review.records, r.review.judgements());
+  } catch {
+    return text;
+  }
+});
+
+addStoredPart('review', {
+  save: () => {
+    const r = state.review;
+    return r && {
+      game: { startFen: r.game.startFen, moves: r.game.moves.map((m) => ({ uci: m.uci, san: m.san })), forfeit: r.game.forfeit },
+      from: r.from,
+      review: r.review.toJSON(),
+      active: state.mode === 'review',
+      running: r.running,
+    };
+  },
+  restore: (data) => {
+    try {
+      if (!data || !data.game) return;
+      const game = Game.fromJSON(data.game);
+      const from = data.from === 'analysis' && state.analysis ? 'analysis' : 'play';
+      state.review = make(game, from, data.review);
+      if (data.active) {
+        state.mode = 'review';
+        state.view = null;
+        // A review that ran goes on once the engine has started.
+        state.review.running = Boolean(data.running) && !state.review.review.done;
+      }
+    } catch {
+      state.review = null;
+    }
+  },
+});
+
+// ---- the page ----
+
+export function createReview() {
+  $('review-start').addEventListener('click', startReview);
+  $('review-stop').addEventListener('click', stopReview);
+  $('review-resume').addEventListener('click', resumeReview);
+  $('review-close').addEventListener('click', closeReview);
+  $('review-prev').addEventListener('click', () => stepMark(-1));
+  $('review-next').addEventListener('click', () => stepMark(1));
+  addMode('review', {
+    next: walk,
+    mover: () => undefined,
+    move: () => {},
+    takeback: () => {},
+    canTakeBack: () => false,
+    outcome: () => {
+      const g = state.review.game;
+      return viewPly() === g.ply ? g.outcome() : null;
+    },
+    status: reviewStatus,
+    arrows: reviewArrows,
+    renderMoves,
+  });
+  addView('review', renderPanel);
+  // Drawn after the move list's graph: the marked moves as dots on it.
+  addView('graph', renderDots);
+}
+
+function reviewStatus() {
+  const r = state.review;
+  const ply = viewPly();
+  if (ply) {
+    const j = shownJudgement();
+    const m = r.game.moves[ply - 1];
+    if (!j) return `${moveName(ply, m.san)}: not reviewed yet.`;
+    if (j.forced) return `${moveName(ply, m.san)}: the only move.`;
+    if (j.kind) return `${moveName(ply, m.san)}${j.kind.glyph} ${j.kind.name}: ${j.bestSan} was best.`;
+    return `${moveName(ply, m.san)}: no mistake.`;
+  }
+  return r.running ? 'Reviewing the game…' : 'The review: the game\'s start.';
+}
+
+function moveName(ply, san) {
+  const pos = state.review.game.position(ply - 1);
+  return `${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''} ${san}`;
+}
+
+// The move played (red) and the better move (green) for a marked move.
+function reviewArrows() {
+  const j = shownJudgement();
+  if (!j || !j.kind) return [];
+  return [
+    { orig: j.uci.slice(0, 2), dest: j.uci.slice(2, 4), brush: 'red' },
+    { orig: j.best.slice(0, 2), dest: j.best.slice(2, 4), brush: 'green' },
+  ];
+}
+
+function esc(text) {
+  return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
+}
+
+const percent = (loss) => `${(loss * 100).toFixed(1)}%`;
+
+function renderMoves(box) {
+  const r = state.review;
+  const game = r.game;
+  const judged = r.review.judgements();
+  const ply = viewPly();
+  const parts = [];
+  game.moves.forEach((m, i) => {
+    const pos = game.position(i);
+    if (pos.turn === 'white' || i === 0) {
+      parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
+    }
+    const j = judged[i];
+    const cls = ['move'];
+    if (i + 1 === ply) cls.push('current');
+    if (j && j.kind) cls.push(`mark-${j.kind.kind}`);
+    if (!j) cls.push('unreviewed');
+    let title = '';
+    if (j) title = j.forced ? 'the only move' : `lost ${percent(j.loss)} of a point`;
+    const glyph = j && j.kind ? `<span class="glyph">${j.kind.glyph}</span>` : '';
+    parts.push(`<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${esc(m.san)}${glyph}</span>`);
+  });
+  const outcome = game.outcome();
+  if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
+  box.innerHTML = parts.join('');
+  const el = box.querySelector('.current');
+  // The move list scrolls to show the move, never the page.
+  if (el) {
+    const a = el.getBoundingClientRect();
+    const b = box.getBoundingClientRect();
+    if (a.top < b.top || a.bottom > b.bottom) box.scrollTop += a.top - b.top - b.height / 2;
+  } else if (ply === game.ply) {
+    box.scrollTop = box.scrollHeight;
+  }
+}
+
+function renderDots() {
+  if (state.mode !== 'review') return;
+  const r = state.review;
+  const svg = $('graph');
+  const W = 600;
+  const H = 100;
+  const n = Math.max(r.game.ply, 1);
+  const dots = r.review.judgements().filter((j) => j.kind).map((j) => {
+    const x = ((j.ply / n) * W).toFixed(1);
+    const y = (H / 2 - scoreScale(r.game.moves[j.ply - 1].score) * (H / 2 - 2)).toFixed(1);
+    // A line of no length with round ends: a dot that the graph's stretch
+    // does not make an ellipse.
+    return `<line x1="${x}" y1="${y}" x2="${x}" y2="${y}" class="dot ${j.kind.kind}" data-ply="${j.ply}"/>`;
+  });
+  svg.insertAdjacentHTML('beforeend', dots.join(''));
+}
+
+function renderPanel() {
+  const on = state.mode === 'review';
+  $('review-panel').hidden = !on;
+  $('review-start').hidden = on;
+  $('review-start').disabled = !state.uci || !gameToReviewLength();
+  // "Analyse this position" takes the game played: not the game of a review
+  // of an analysis.
+  $('analyse-game').hidden = on && state.review.from === 'analysis';
+  // The engine's think is the review's search under way: not shown once it
+  // has stopped, when it would seem to be about the position on the board.
+  if (on) $('thinking').hidden = !state.review.running;
+  if (!on) return;
+  const r = state.review;
+  const rv = r.review;
+  const bar = $('review-progress');
+  bar.max = Math.max(rv.total, 1);
+  bar.value = rv.analysed;
+  $('review-panel').dataset.reached = rv.reachedShare().toFixed(3);
+  const judged = rv.judgements();
+  const moves = r.game.ply;
+  let text = `${judged.length} of ${moves} moves reviewed`;
+  if (rv.done) text = `All ${moves} moves reviewed, at depth ${rv.budget.depth} in ${Math.round(rv.reachedShare() * 100)}% of the positions`;
+  else if (!r.running) text += ' (stopped)';
+  $('review-count').textContent = text;
+  $('review-stop').disabled = !r.running;
+  $('review-resume').disabled = r.running || rv.done || !state.uci;
+  $('review-error').textContent = r.error ? `The review stopped: ${r.error}` : '';
+  $('review-error').hidden = !r.error;
+  const sides = rv.summary();
+  const row = (color, name) => {
+    const s = sides[color];
+    return `<tr data-color="${color}"><th>${name}</th><td class="n-inaccuracy">${s.inaccuracy}</td>`
+      + `<td class="n-mistake">${s.mistake}</td><td class="n-blunder">${s.blunder}</td>`
+      + `<td class="n-loss">${s.moves ? `${s.averageLoss.toFixed(1)}%` : '–'}</td></tr>`;
+  };
+  $('review-summary').innerHTML = '<tr><th></th><th title="inaccuracies">?!</th><th title="mistakes">?</th>'
+    + '<th title="blunders">??</th><th title="the average loss of expected result a move">loss</th></tr>'
+    + row('white', 'White') + row('black', 'Black');
+  const ply = viewPly();
+  $('review-prev').disabled = !nextMarked(judged, ply, -1);
+  $('review-next').disabled = !nextMarked(judged, ply, 1);
+  $('review-move').innerHTML = moveText(shownJudgement());
+}
+
+function moveText(j) {
+  if (!j) return '';
+  const name = moveName(j.ply, j.san);
+  const after = j.after.mate === 0 ? '' : ` (${scoreText(j.after)} after it)`;
+  if (j.forced) return `<p>${esc(name)}: the only legal move.</p>`;
+  if (!j.kind) return `<p>${esc(name)}: lost ${percent(j.loss)} of a point${esc(after)}.</p>`;
+  let html = `<p><b class="mark-${j.kind.kind}">${esc(name)}${j.kind.glyph}</b> ${j.kind.name}: lost `
+    + `${percent(j.loss)} of a point${esc(after)}.</p>`
+    + `<p class="better">Better was <b>${esc(j.bestSan)}</b>: <span class="line">${esc(j.line)}</span></p>`;
+  if (j.refutationLine) html += `<p class="refutation">The answer to ${esc(j.san)}: <span class="line">${esc(j.refutationLine)}</span></p>`;
+  return html;
+}
+
+function gameToReviewLength() {
+  if (state.mode === 'analysis') return state.analysis.tree.mainline().length;
+  return state.game.ply;
+}
