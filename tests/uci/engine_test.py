@@ -52,8 +52,9 @@ class EarlyEnd(unittest.TestCase):
             self.assertIn("bad start", str(caught.exception))
 
     def test_still_running(self):
-        # Output closed, the program still there: said so after the wait.
-        with Engine(["sh", "-c", "exec >&-; echo closed >&2; sleep 5"]) as eng:
+        # Output closed, the program still there: said so after the wait
+        # (5 s), which its sleep outlasts by far on any host.
+        with Engine(["sh", "-c", "exec >&-; echo closed >&2; sleep 60"]) as eng:
             with self.assertRaises(EngineError) as caught:
                 eng.expect("readyok", timeout=20)
             self.assertIn("still running", str(caught.exception))
