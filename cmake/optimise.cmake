@@ -15,6 +15,12 @@ if(PELIMORA_LTO)
   include(CheckIPOSupported)
   check_ipo_supported(RESULT lto_supported LANGUAGES CXX)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ${lto_supported})
+  # Clang's default there, ThinLTO, renames a static function it shares
+  # between files with a hash of its file's code, which holds the file's
+  # path; full LTO gives the same program from any folder.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=full)
+  endif()
 endif()
 
 # Set only in the instrumented build: where its runs write the profile.
