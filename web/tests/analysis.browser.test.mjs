@@ -8,12 +8,10 @@
 //     node web/tests/analysis.browser.test.mjs [--root dist/web] [--out build/web-test]
 //
 // A screenshot of the analysis board goes to --out.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { parsePgn } from 'chessops/pgn';
 import { parseSan } from 'chessops/san';
 import { makeSquare } from 'chessops/util';
@@ -22,115 +20,17 @@ import { readPgn } from '../src/pgnimport.js';
 import { MoveTree } from '../src/tree.js';
 import { legalMoves } from '../src/keymove.js';
 import { whiteShare } from '../src/evalbar.js';
-import { serve } from '../serve.mjs';
+import {
+  DESKTOP, clickMove, openPage as openPageWith, out, server, squareCentre, useBrowser, waitForBoard,
+} from './page-driver.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..', '..');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return path.resolve(i > 0 ? process.argv[i + 1] : fallback);
-};
-const root = arg('--root', path.join(repo, 'dist', 'web'));
-const out = arg('--out', path.join(repo, 'build', 'web-test'));
-
-if (!fs.existsSync(path.join(root, 'index.html'))) {
-  console.log(`${root}/index.html is missing (make web builds it): skipped`);
-  process.exit(77);
-}
-fs.mkdirSync(out, { recursive: true });
-
-function findChromium() {
-  for (const dir of (process.env.PATH || '').split(path.delimiter).concat(['/usr/bin'])) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  throw new Error('chromium is not installed (tests/setup-deps.sh installs it)');
-}
-
-const DESKTOP = { viewport: { width: 1280, height: 800 } };
 const WAIT = { timeout: 60000 };
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve({ root, port: 0 });
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
-});
+useBrowser();
 
 // A page in a browser context of its own (its own storage), at url (the
 // page's, or a link to it), with the engine ready; its errors fail the test.
-async function openPage(url = server.url) {
-  const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(url);
-  await page.waitForSelector('body[data-engine=ready]', WAIT);
-  return page;
-}
-
-function boardOnPage(page) {
-  return page.evaluate(() => {
-    const found = {};
-    for (const el of document.querySelectorAll('#board cg-board piece')) {
-      if (/\b(ghost|fading|dragging)\b/.test(el.className) || el.style.display === 'none') continue;
-      found[el.cgKey] = el.className.split(' ').filter((c) => c === 'white' || c === 'black'
-        || ['pawn', 'knight', 'bishop', 'rook', 'queen', 'king'].includes(c)).join(' ');
-    }
-    return found;
-  });
-}
-
-function boardOf(pos) {
-  const found = {};
-  for (const [sq, piece] of pos.board) found[makeSquare(sq)] = `${piece.color} ${piece.role}`;
-  return found;
-}
-
-const same = (a, b) => JSON.stringify(Object.entries(a).sort()) === JSON.stringify(Object.entries(b).sort());
-
-async function waitForBoard(page, pos) {
-  const want = boardOf(pos);
-  for (let i = 0; i < 100; i++) {
-    if (same(await boardOnPage(page), want)) return;
-    await page.waitForTimeout(50);
-  }
-  assert.deepEqual(await boardOnPage(page), want, 'the board shows the position');
-}
-
-async function squareCentre(page, key) {
-  const { box, black } = await page.evaluate(() => {
-    const wrap = document.querySelector('#board.cg-wrap');
-    const r = wrap.getBoundingClientRect();
-    return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, black: wrap.classList.contains('orientation-black') };
-  });
-  let file = key.charCodeAt(0) - 97;
-  let rank = Number(key[1]) - 1;
-  if (black) {
-    file = 7 - file;
-    rank = 7 - rank;
-  }
-  return { x: box.x + (file + 0.5) * (box.w / 8), y: box.y + (7.5 - rank) * (box.h / 8) };
-}
-
-async function clickMove(page, uci) {
-  for (const sq of [uci.slice(0, 2), uci.slice(2, 4)]) {
-    const c = await squareCentre(page, sq);
-    await page.mouse.click(c.x, c.y);
-  }
-}
+const openPage = (url = server.url) => openPageWith(DESKTOP, { url, timeout: WAIT.timeout });
 
 // The position after a line of SAN moves from fen.
 function after_(fen, sans) {

@@ -11,128 +11,17 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { parsePgn } from 'chessops/pgn';
 import { parseSan, makeSanAndPlay } from 'chessops/san';
-import { makeSquare } from 'chessops/util';
 import { Game, legalMove, outcomeText, positionFromFen, uciOf } from '../src/game.js';
-import { serve } from '../serve.mjs';
+import {
+  DESKTOP, PHONE, bare, boardOf, boardOnPage, browser, moveList, openPage, out, reloadWith, same, screenshot,
+  squareCentre, useBrowser, waitForBoard, waitForPlies,
+} from './page-driver.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..', '..');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return path.resolve(i > 0 ? process.argv[i + 1] : fallback);
-};
-const root = arg('--root', path.join(repo, 'dist', 'web'));
-const out = arg('--out', path.join(repo, 'build', 'web-test'));
-
-if (!fs.existsSync(path.join(root, 'index.html'))) {
-  console.log(`${root}/index.html is missing (make web builds it): skipped`);
-  process.exit(77);
-}
-fs.mkdirSync(out, { recursive: true });
-
-function findChromium() {
-  for (const dir of (process.env.PATH || '').split(path.delimiter).concat(['/usr/bin'])) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  throw new Error('chromium is not installed (tests/setup-deps.sh installs it)');
-}
-
-const DESKTOP = { viewport: { width: 1280, height: 800 } };
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const LONG = 60000; // the think that "move now" cuts short
 
-let browser;
-let isolated;
-let bare;
-
-before(async () => {
-  isolated = await serve({ root, port: 0 });
-  bare = await serve({ root, port: 0, isolation: false });
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  for (const s of [isolated, bare]) if (s) s.server.close();
-});
-
-// A page in a context of its own (its own localStorage), with the engine
-// ready; errors on the page fail the test.
-async function openPage(options = DESKTOP) {
-  const context = await browser.newContext({ ...options, acceptDownloads: true });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(isolated.url);
-  await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
-  return page;
-}
-
-// The pieces chessground shows, as { e1: 'white king', ... }.
-function boardOnPage(page) {
-  return page.evaluate(() => {
-    const out = {};
-    for (const el of document.querySelectorAll('#board cg-board piece')) {
-      if (/\b(ghost|fading|dragging)\b/.test(el.className) || el.style.display === 'none') continue;
-      out[el.cgKey] = el.className.split(' ').filter((c) => c === 'white' || c === 'black'
-        || ['pawn', 'knight', 'bishop', 'rook', 'queen', 'king'].includes(c)).join(' ');
-    }
-    return out;
-  });
-}
-
-function boardOf(pos) {
-  const out = {};
-  for (const [sq, piece] of pos.board) out[makeSquare(sq)] = `${piece.color} ${piece.role}`;
-  return out;
-}
-
-const same = (a, b) => JSON.stringify(Object.entries(a).sort()) === JSON.stringify(Object.entries(b).sort());
-
-async function waitForBoard(page, pos) {
-  const want = boardOf(pos);
-  for (let i = 0; i < 100; i++) {
-    if (same(await boardOnPage(page), want)) return;
-    await page.waitForTimeout(50);
-  }
-  assert.deepEqual(await boardOnPage(page), want, 'the board shows the position');
-}
-
-async function moveList(page) {
-  return page.$$eval('#moves .move', (els) => els.map((e) => e.textContent));
-}
-
-async function waitForPlies(page, n) {
-  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, n,
-    { timeout: 60000 });
-}
-
-// The centre of a square on the screen, as the board is turned now.
-async function squareCentre(page, key) {
-  const { box, black } = await page.evaluate(() => {
-    const wrap = document.querySelector('#board.cg-wrap');
-    const r = wrap.getBoundingClientRect();
-    return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, black: wrap.classList.contains('orientation-black') };
-  });
-  let file = key.charCodeAt(0) - 97;
-  let rank = Number(key[1]) - 1;
-  if (black) {
-    file = 7 - file;
-    rank = 7 - rank;
-  }
-  return { x: box.x + (file + 0.5) * (box.w / 8), y: box.y + (7.5 - rank) * (box.h / 8) };
-}
+useBrowser({ withBare: true });
 
 // A move made as a person makes it: 'click' (the piece, then its square),
 // 'drag' (press, move, release) or 'tap' (two taps on a touch screen); a
@@ -314,14 +203,6 @@ async function clockSeconds(page, id) {
   return Number(m) * 60 + Number(s);
 }
 
-// Puts a saved page into the browser's storage and opens the page again:
-// from another address of the site, since the page saves itself as it goes.
-async function reloadWith(page, saved) {
-  await page.goto(new URL('sw.js', isolated.url).href);
-  await page.evaluate((text) => localStorage.setItem('pelimora.page.v1', text), JSON.stringify(saved));
-  await page.goto(isolated.url);
-  await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
-}
 
 describe('a game on a clock', () => {
   test('1+0: no clock runs before the first moves, then each side spends its own time', { timeout: 120000 }, async () => {
@@ -625,12 +506,6 @@ describe('during a game', () => {
     assert.deepEqual(page.errors, []);
   });
 });
-
-// A picture of the page once the pieces have come to rest.
-async function screenshot(page, name) {
-  await page.waitForFunction(() => !document.querySelector('#board piece.anim, #board piece.fading'));
-  await page.screenshot({ path: path.join(out, name) });
-}
 
 async function squareCentreOfPiece(page, name) {
   const key = Object.entries(await boardOnPage(page)).find(([, p]) => p === name)[0];

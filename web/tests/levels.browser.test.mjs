@@ -9,88 +9,18 @@
 // the rule in saved games.
 //
 //     node web/tests/levels.browser.test.mjs [--root dist/web] [--out build/web-test]
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { parsePgn } from 'chessops/pgn';
 import { parseSan } from 'chessops/san';
 import { Game, fenOf, uciOf } from '../src/game.js';
 import { RATED_LEVELS, levelLabel } from '../src/levels.js';
-import { serve } from '../serve.mjs';
+import {
+  STORAGE_KEY, clickMove, moveList, openPage, reload, reloadWith, screenshot, useBrowser, waitForPlies,
+} from './page-driver.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..', '..');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return path.resolve(i > 0 ? process.argv[i + 1] : fallback);
-};
-const root = arg('--root', path.join(repo, 'dist', 'web'));
-const out = arg('--out', path.join(repo, 'build', 'web-test'));
-
-if (!fs.existsSync(path.join(root, 'index.html'))) {
-  console.log(`${root}/index.html is missing (make web builds it): skipped`);
-  process.exit(77);
-}
-fs.mkdirSync(out, { recursive: true });
-
-function findChromium() {
-  for (const dir of (process.env.PATH || '').split(path.delimiter).concat(['/usr/bin'])) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  throw new Error('chromium is not installed (tests/setup-deps.sh installs it)');
-}
-
-const DESKTOP = { viewport: { width: 1280, height: 800 } };
-const STORAGE_KEY = 'pelimora.page.v1';
-
-let browser;
-let server;
-
-before(async () => {
-  server = await serve({ root, port: 0 });
-  browser = await chromium.launch({
-    executablePath: findChromium(),
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
-});
-
-async function openPage() {
-  const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(server.url);
-  await ready(page);
-  return page;
-}
-
-const ready = (page) => page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
-
-async function reload(page) {
-  await page.reload();
-  await ready(page);
-}
-
-// The page opened again on a saved record of its own: written from another
-// page of the site, since the page saves itself as it goes.
-async function reloadWith(page, saved) {
-  await page.goto(new URL('sw.js', server.url).href);
-  await page.evaluate(([key, text]) => localStorage.setItem(key, text), [STORAGE_KEY, JSON.stringify(saved)]);
-  await page.goto(server.url);
-  await ready(page);
-}
+useBrowser();
 
 // The lines of the engine's conversation the page shows: what it sent
 // ("> setoption ...", "> ucinewgame", without position and go) and what the
@@ -113,15 +43,6 @@ async function waitForBestmoves(page, from, n) {
   [from, n], { timeout: 60000 });
 }
 
-async function moveList(page) {
-  return page.$$eval('#moves .move', (els) => els.map((e) => e.textContent));
-}
-
-async function waitForPlies(page, n) {
-  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, n,
-    { timeout: 60000 });
-}
-
 // The game on the page, from the position it started at and the move list.
 async function gameOnPage(page, fen) {
   const game = new Game(fen);
@@ -131,29 +52,6 @@ async function gameOnPage(page, fen) {
     game.play(uciOf(game.position(), move));
   }
   return game;
-}
-
-async function squareCentre(page, key) {
-  const { box, black } = await page.evaluate(() => {
-    const wrap = document.querySelector('#board.cg-wrap');
-    const r = wrap.getBoundingClientRect();
-    return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, black: wrap.classList.contains('orientation-black') };
-  });
-  let file = key.charCodeAt(0) - 97;
-  let rank = Number(key[1]) - 1;
-  if (black) {
-    file = 7 - file;
-    rank = 7 - rank;
-  }
-  return { x: box.x + (file + 0.5) * (box.w / 8), y: box.y + (7.5 - rank) * (box.h / 8) };
-}
-
-// A move made with two clicks: the piece, then its square.
-async function click(page, uci) {
-  for (const key of [uci.slice(0, 2), uci.slice(2, 4)]) {
-    const { x, y } = await squareCentre(page, key);
-    await page.mouse.click(x, y);
-  }
 }
 
 // The player's move: the first of `wanted` that is legal in the game on the
@@ -171,7 +69,7 @@ async function playAndWait(page, fen, wanted = []) {
     }
   }
   const uci = wanted.find((m) => legal.includes(m)) || legal[0];
-  await click(page, uci);
+  await clickMove(page, uci);
   game.play(uci);
   await waitForPlies(page, game.ply + (game.outcome() ? 0 : 1));
   return uci;
@@ -194,12 +92,6 @@ async function engineElo(page) {
   if (!line) return null;
   const [, min, max] = line.match(/ min (\d+) max (\d+)/);
   return { min: Number(min), max: Number(max) };
-}
-
-// A picture of the page once the pieces have come to rest, beside the log.
-async function screenshot(page, name) {
-  await page.waitForFunction(() => !document.querySelector('#board piece.anim, #board piece.fading'));
-  await page.screenshot({ path: path.join(out, name) });
 }
 
 describe('the levels', () => {
@@ -378,7 +270,7 @@ describe('the game\'s own ends', () => {
     };
     assert.deepEqual(await seen(), over);
     // The board takes no move now.
-    await click(page, 'd2d4');
+    await clickMove(page, 'd2d4');
     await page.waitForTimeout(300);
     assert.deepEqual(await moveList(page), moves);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pgn-download')]);

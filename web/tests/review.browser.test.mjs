@@ -7,100 +7,26 @@
 // and kept across reloads.
 //
 //     node web/tests/review.browser.test.mjs [--root dist/web] [--out build/web-test]
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { parseComment, parsePgn } from 'chessops/pgn';
 import { Game } from '../src/game.js';
-import { serve } from '../serve.mjs';
+import {
+  PHONE, chromiumPath, clickMove, moveList, openPage, out, reload, useBrowser,
+} from './page-driver.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..', '..');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return path.resolve(i > 0 ? process.argv[i + 1] : fallback);
-};
-const root = arg('--root', path.join(repo, 'dist', 'web'));
-const out = arg('--out', path.join(repo, 'build', 'web-test'));
-
-if (!fs.existsSync(path.join(root, 'index.html'))) {
-  console.log(`${root}/index.html is missing (make web builds it): skipped`);
-  process.exit(77);
-}
-fs.mkdirSync(out, { recursive: true });
-
-const chromiumPath = (process.env.PATH || '').split(path.delimiter).concat(['/usr/bin'])
-  .flatMap((dir) => ['chromium', 'chromium-browser'].map((name) => path.join(dir, name)))
-  .find((file) => fs.existsSync(file));
-if (!chromiumPath) {
+if (!chromiumPath()) {
   console.log('chromium is not installed (tests/setup-deps.sh installs it): skipped');
   process.exit(77);
 }
 
-let browser;
-let server;
+useBrowser();
 
-before(async () => {
-  server = await serve({ root, port: 0 });
-  browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
-});
-
-const DESKTOP = { viewport: { width: 1280, height: 800 } };
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
-
-async function openPage(options = DESKTOP) {
-  const context = await browser.newContext({ ...options, acceptDownloads: true });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (e) => page.errors.push(e.message));
-  await page.goto(server.url);
-  await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
-  return page;
-}
-
-async function reload(page) {
-  await page.reload();
-  await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
-}
-
-// The moves of the list with their marks: "Nf6??".
-const moveList = (page) => page.$$eval('#moves .move', (els) => els.map((e) => e.textContent));
+// How many moves of the list the review has judged; its progress bar's value and max.
 const reviewed = (page) => page.$$eval('#moves .move:not(.unreviewed)', (els) => els.length);
 const progress = (page) => page.$eval('#review-progress', (e) => [e.value, e.max]);
-
-async function squareCentre(page, key) {
-  const { box, black } = await page.evaluate(() => {
-    const wrap = document.querySelector('#board.cg-wrap');
-    const r = wrap.getBoundingClientRect();
-    return { box: { x: r.left, y: r.top, w: r.width, h: r.height }, black: wrap.classList.contains('orientation-black') };
-  });
-  let file = key.charCodeAt(0) - 97;
-  let rank = Number(key[1]) - 1;
-  if (black) {
-    file = 7 - file;
-    rank = 7 - rank;
-  }
-  return { x: box.x + (file + 0.5) * (box.w / 8), y: box.y + (7.5 - rank) * (box.h / 8) };
-}
-
-async function clickMove(page, uci) {
-  const from = await squareCentre(page, uci.slice(0, 2));
-  const to = await squareCentre(page, uci.slice(2, 4));
-  await page.mouse.click(from.x, from.y);
-  await page.mouse.click(to.x, to.y);
-}
 
 // A PGN pasted and opened on the page's own controls.
 async function openPgn(page, text, tap = false) {
