@@ -376,7 +376,9 @@ function draw(reason) {
   return { result: '1/2-1/2', reason };
 }
 
-function wrap(words, width) {
+// Words joined into lines of at most width characters (a longer word
+// stands alone on its line).
+export function wrap(words, width) {
   const lines = [];
   let line = '';
   for (const w of words) {

@@ -54,6 +54,17 @@ function renderMoves() {
     mode().renderMoves(box);
     return;
   }
+  drawMoves(box, game, (m, i, looked) => {
+    const title = m.score && thinkingShown() ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
+    return `<span class="${looked ? 'move current' : 'move'}" data-ply="${i + 1}"${title}>${m.san}</span>`;
+  });
+}
+
+// The moves of game into box: their numbers, each move as moveHtml(move,
+// index, looked) gives it (looked: the move looked at), and the result.
+// The move looked at is kept in view by scrolling the list alone, never
+// the page; the position now shows the end of the list, the result too.
+export function drawMoves(box, game, moveHtml) {
   const ply = viewPly();
   const parts = [];
   game.moves.forEach((m, i) => {
@@ -61,15 +72,11 @@ function renderMoves() {
     if (pos.turn === 'white' || i === 0) {
       parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
     }
-    const cls = i + 1 === ply ? 'move current' : 'move';
-    const title = m.score && thinkingShown() ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
-    parts.push(`<span class="${cls}" data-ply="${i + 1}"${title}>${m.san}</span>`);
+    parts.push(moveHtml(m, i, i + 1 === ply));
   });
   const outcome = game.outcome();
   if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
   box.innerHTML = parts.join('');
-  // The move looked at is kept in view by scrolling the list alone, never
-  // the page; the position now shows the end of the list, the result too.
   const cur = box.querySelector('.current');
   if (state.view === null || !cur) box.scrollTop = box.scrollHeight;
   else if (cur.offsetTop < box.scrollTop) box.scrollTop = cur.offsetTop;

@@ -15,7 +15,7 @@
 // unique in the tree and stay with their node when lines move.
 import { makePgn } from 'chessops/pgn';
 import { makeSan } from 'chessops/san';
-import { Game, INITIAL_FEN, fenOf, legalMove, positionFromFen, scoreShort } from './game.js';
+import { Game, INITIAL_FEN, fenOf, legalMove, positionFromFen, scoreShort, wrap } from './game.js';
 import { moveUci } from './keymove.js';
 
 export class MoveTree {
@@ -209,7 +209,7 @@ export class MoveTree {
     const text = makePgn({ headers, comments: this.comments, moves });
     const cut = text.indexOf('\n\n');
     const head = text.slice(0, cut);
-    return `${head}\n\n${wrap(text.slice(cut + 2).trim(), 79)}\n`;
+    return `${head}\n\n${wrapMovetext(text.slice(cut + 2).trim(), 79)}\n`;
   }
 
   // Saved as plain data (JSON), the ids aside; fromJSON gives it back.
@@ -264,7 +264,7 @@ export class MoveTree {
 
 // Breaks the movetext at spaces outside comments, so that a comment's text
 // is as it was.
-function wrap(text, width) {
+function wrapMovetext(text, width) {
   const words = [];
   let depth = 0;
   let word = '';
@@ -277,14 +277,5 @@ function wrap(text, width) {
     } else word += c;
   }
   if (word) words.push(word);
-  const lines = [];
-  let line = '';
-  for (const w of words) {
-    if (line && line.length + 1 + w.length > width) {
-      lines.push(line);
-      line = w;
-    } else line = line ? `${line} ${w}` : w;
-  }
-  if (line) lines.push(line);
-  return lines.join('\n');
+  return wrap(words, width);
 }

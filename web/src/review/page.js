@@ -18,7 +18,7 @@ import { pauseClock, startTurn } from '../clock.js';
 import { closePromotion } from '../board.js';
 import { search } from '../engine.js';
 import { Game, scoreScale, scoreText } from '../game.js';
-import { goTo } from '../movelist.js';
+import { drawMoves, goTo } from '../movelist.js';
 import { addPgnFilter } from '../pgn.js';
 import { $, addMode, addView, changed, next, render, state, viewPly } from '../state.js';
 import { addStoredPart, save } from '../storage.js';
@@ -279,37 +279,18 @@ const percent = (loss) => `${(loss * 100).toFixed(1)}%`;
 
 function renderMoves(box) {
   const r = state.review;
-  const game = r.game;
   const judged = r.review.judgements();
-  const ply = viewPly();
-  const parts = [];
-  game.moves.forEach((m, i) => {
-    const pos = game.position(i);
-    if (pos.turn === 'white' || i === 0) {
-      parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
-    }
+  drawMoves(box, r.game, (m, i, looked) => {
     const j = judged[i];
     const cls = ['move'];
-    if (i + 1 === ply) cls.push('current');
+    if (looked) cls.push('current');
     if (j && j.kind) cls.push(`mark-${j.kind.kind}`);
     if (!j) cls.push('unreviewed');
     let title = '';
     if (j) title = j.forced ? 'the only move' : `lost ${percent(j.loss)} of a point`;
     const glyph = j && j.kind ? `<span class="glyph">${j.kind.glyph}</span>` : '';
-    parts.push(`<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${esc(m.san)}${glyph}</span>`);
+    return `<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${esc(m.san)}${glyph}</span>`;
   });
-  const outcome = game.outcome();
-  if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
-  box.innerHTML = parts.join('');
-  const el = box.querySelector('.current');
-  // The move list scrolls to show the move, never the page.
-  if (el) {
-    const a = el.getBoundingClientRect();
-    const b = box.getBoundingClientRect();
-    if (a.top < b.top || a.bottom > b.bottom) box.scrollTop += a.top - b.top - b.height / 2;
-  } else if (ply === game.ply) {
-    box.scrollTop = box.scrollHeight;
-  }
 }
 
 function renderDots() {
