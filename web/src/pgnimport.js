@@ -48,13 +48,40 @@ const quote = (text) => (text.length > QUOTE ? `${text.slice(0, QUOTE - 1)}…` 
 
 // Where each move of the text's want-th game (from 0) stands in the text,
 // in the shape of chessops' tree (the same reading of lines, blank lines,
-// comments and brackets): { children: [{ san, line, column, children }] }.
+// comments and brackets): { root: { children: [{ san, line, column,
+// children }] } (null when the text has fewer games), text }, where text is
+// the text for chessops' reader.
 // Throws PgnTextError at what chessops would pass over in that game (the
 // others are read through, as chessops reads them, without a word).
 function locate(text, want = 0) {
   const lines = text.replace(/^\ufeff/, '').split('\n').map((l) => l.replace(/\r$/, ''));
   const root = { children: [] };
   const stack = [{ parent: root, node: null, line: 0, column: 0 }];
+  // The text with its move numbers blanked, for chessops' reader, whose
+  // tokens would take the "0000" of "10000." for a null move.
+  const blanks = new Map(); // line index -> [[column, length], ...]
+  const maskNumbers = (text, li, col) => {
+    const k = text.search(/[{;]/);
+    const end = k < 0 ? text.length : k;
+    const head = text.slice(0, end).replace(/(^|[^\w])(\d+)(?=\.)/g, (all, pre, digits, at) => {
+      if (!blanks.has(li)) blanks.set(li, []);
+      blanks.get(li).push([col + at + pre.length, digits.length]);
+      return pre + ' '.repeat(digits.length);
+    });
+    return head + text.slice(end);
+  };
+  const maskedText = () => lines.map((l, li) => {
+    const list = blanks.get(li);
+    if (!list) return l;
+    const pieces = [];
+    let at = 0;
+    for (const [p, n] of list) {
+      pieces.push(l.slice(at, p), ' '.repeat(n));
+      at = p + n;
+    }
+    pieces.push(l.slice(at));
+    return pieces.join('');
+  }).join('\n');
   let state = 'pre';
   let comment = null; // where an open comment began
   let game = 0; // the game being read
@@ -97,6 +124,7 @@ function locate(text, want = 0) {
           }
           break;
         }
+        line = maskNumbers(line, li, col);
         TOKEN.lastIndex = 0;
         let last = 0;
         let m;
@@ -166,13 +194,13 @@ function locate(text, want = 0) {
       }
     }
   }
-  if (game < want) return null;
+  if (game < want) return { root: null, text: maskedText() };
   if (comment) fail('this comment "{" is never closed with "}"', comment.line, comment.column);
   if (stack.length > 1) {
     const open = stack[stack.length - 1];
     fail('this side line "(" is never closed with ")"', open.line, open.column);
   }
-  return root;
+  return { root, text: maskedText() };
 }
 
 const ordinal = (pos) => `${pos.fullmoves}${pos.turn === 'white' ? '.' : '...'}`;
@@ -181,13 +209,14 @@ export function readPgn(text, index = 0) {
   const source = String(text);
   if (!source.trim()) return { error: 'The PGN is empty: paste a game, or choose a .pgn file.' };
   let shape;
+  let masked;
   try {
-    shape = locate(source, index);
+    ({ root: shape, text: masked } = locate(source, index));
   } catch (e) {
     if (e instanceof PgnTextError) return { error: `This PGN cannot be read. ${e.message}.`, line: e.line, column: e.column };
     throw e;
   }
-  const games = parsePgn(source);
+  const games = parsePgn(masked);
   if (!games.length) return { error: 'There is no game in this text.' };
   if (!shape || !games[index]) return { error: `This text holds ${games.length === 1 ? 'one game' : `${games.length} games`}: there is no game ${index + 1}.` };
   const game = games[index];

@@ -87,14 +87,16 @@ export function treeHtml(tree, current) {
       }
     }
     // Spaces between the words, none inside the brackets' edges.
-    let text = '';
+    const words = [];
+    let after = true; // at the start, or just after a "("
     for (const item of out) {
       const t = String(item);
       if (!t) continue;
-      if (text && !text.endsWith(String(OPEN)) && item !== CLOSE) text += ' ';
-      text += t;
+      if (!after && item !== CLOSE) words.push(' ');
+      words.push(t);
+      after = item === OPEN;
     }
-    return html`${new Html(text)}`;
+    return new Html(words.join(''));
   };
   const parts = [];
   if (tree.comments.length) parts.push(html`<div class="comments">${commentHtml(tree.comments)}</div>`);
