@@ -50,7 +50,9 @@ function lineGame(tree, last) {
   const path = tree.path(last);
   const game = new Game(tree.startFen);
   game.positions = path.map((n) => n.pos);
-  game.moves = path.slice(1).map((n) => ({ uci: n.uci, san: n.san, score: n.score, depth: n.depth, node: n }));
+  game.moves = path.slice(1).map((n) => ({
+    uci: n.uci, san: n.san, score: n.score, depth: n.depth, eval: n.eval, node: n,
+  }));
   return game;
 }
 

@@ -42,7 +42,8 @@ function gameToReview() {
   if (state.mode === 'analysis') {
     const tree = state.analysis.tree;
     const game = new Game(tree.startFen);
-    for (const node of tree.mainline()) game.play(node.uci);
+    // An opened PGN's evaluations draw the graph until the review has its own.
+    for (const node of tree.mainline()) game.play(node.uci, node.eval ? { eval: node.eval } : {});
     return { game, from: 'analysis' };
   }
   return { game: copyOf(state.game), from: 'play' };
