@@ -309,7 +309,16 @@ function openFromLink() {
     return false;
   }
   showPgnError(link.error || '');
-  openTree(link.tree, link.node, { orientation: link.orientation });
+  try {
+    openTree(link.tree, link.node, { orientation: link.orientation });
+  } catch (e) {
+    // Whatever the link holds, the page starts: with the game it had.
+    state.mode = 'play';
+    state.analysis = null;
+    state.view = null;
+    showPgnError(`The link could not be opened (${String(e && e.message).slice(0, 120)}). The game on the board is kept.`);
+    return false;
+  }
   return true;
 }
 
