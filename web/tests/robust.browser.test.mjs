@@ -196,9 +196,11 @@ describe('a saved page spoiled', () => {
     data.analysis.tree.nodes[0].comments = [EVIL_ATTR];
     data.analysis.tree.nodes[2].startingComments = [EVIL];
     delete data.review.review.records[1].pv;
+    data.review.game.forfeit = { result: '1-0', winner: 'white', reason: EVIL, text: EVIL };
     data.game = { moves: [{ uci: 'e2e4', depth: EVIL_ATTR, score: { cp: 5 } }] };
     await reloadWith(page, data);
     assert.equal(await mode(page), 'review');
+    assert.equal(await page.textContent('#status'), EVIL);
     // The saved game's depth is refused, and only the game.
     assert.match(await page.textContent('#notice'), /left out: the game \(its move 1's depth is not a number\)\.$/);
     await assertClean(page, 'the review');
