@@ -809,16 +809,100 @@ TEST_F(RootLinesTest, NoLegalMoveGivesOneEmptyLine) {
 
 TEST_F(RootLinesTest, TableKeepsTheRootSearchOfAllMoves) {
     // The later lines store the best of part of the moves at the root's
-    // slot; what stays there is the first line's entry.
+    // slot; what stays there is the first line's entry, for any number of
+    // lines.
+    for (int count : { 2, 3, 4, MAX_ROOT_LINES }) {
+        Position pos = Load(KIWIPETE);
+        HashClear();
+        ClearKillersHistory();
+        Iterate(pos, 5, count);
+        const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
+        Move move;
+        int score;
+        ASSERT_TRUE(HashProbe(pos.key, 5, -INF_SCORE, INF_SCORE, 1, move, score)) << count;
+        EXPECT_EQ(e.key, pos.key) << count;
+        EXPECT_EQ(move, lines[0].pv[0]) << count << " lines";
+        EXPECT_EQ(score, lines[0].score) << count << " lines";
+    }
+}
+
+TEST_F(RootLinesTest, EqualScoresKeepTheOrderFound) {
+    // Ra8 and Re8 both mate at once. The first found is the one line of a
+    // single-line search, and it stays first among two, at every depth.
+    Position pos = Load("7k/6pp/8/8/8/8/8/R3R1K1 w - -");
+    for (int depth = 1; depth <= 4; depth++) {
+        HashClear();
+        ClearKillersHistory();
+        Iterate(pos, depth, 1);
+        Move single = lines[0].pv[0];
+        HashClear();
+        ClearKillersHistory();
+        ASSERT_EQ(Iterate(pos, depth, 2), 2);
+        EXPECT_EQ(lines[0].score, MATE_SCORE - 1);
+        EXPECT_EQ(lines[1].score, MATE_SCORE - 1);
+        EXPECT_EQ(Text(lines[0].pv[0]), Text(single)) << "depth " << depth;
+        EXPECT_NE(lines[1].pv[0], single);
+    }
+    // The driver's answer is the same with one line or two.
+    std::string answers[2];
+    for (int count : { 1, 2 }) {
+        HashClear();
+        multi_pv = count;
+        depth_limit = 4;
+        RunIterations(pos);
+        answers[count - 1] = Text(root_lines[0].pv[0]);
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+}
+
+TEST_F(RootLinesTest, StopInALaterLineLeavesTheRootEntryOfTheFirst) {
+    // The same iterations again and again from the same state. Searched
+    // alone, the first line of the sixth iteration leaves its entry in the
+    // root's slot; asked for three lines and stopped in the second or the
+    // third, that iteration must leave the slot so too, not with what the
+    // second line stored there.
     Position pos = Load(KIWIPETE);
-    Iterate(pos, 5, 4);
-    const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
-    Move move;
-    int score;
-    ASSERT_TRUE(HashProbe(pos.key, 5, -INF_SCORE, INF_SCORE, 1, move, score));
-    EXPECT_EQ(e.key, pos.key);
-    EXPECT_EQ(move, lines[0].pv[0]);
-    EXPECT_EQ(score, lines[0].score);
+    const int depth = 6;
+    auto replay = [&]() {
+        HashClear();
+        ClearKillersHistory();
+        stop_flag = 0;
+        stop_requested = 0;
+        node_limit = 0;
+        node_count = 0;
+        poll_count = 0;
+        Iterate(pos, depth - 1, 3);
+        iteration_depth = depth;
+    };
+    int64_t line_end[4];
+    HashEntry first;
+    for (int count = 1; count <= 3; count++) {
+        replay();
+        int64_t start = node_count;
+        ASSERT_EQ(SearchRootLines(pos, depth, count, lines), count);
+        line_end[count] = node_count;
+        if (count == 1) {
+            line_end[0] = start;
+            first = hash_table[pos.key & (uint64_t)hash_mask];
+            ASSERT_EQ(first.key, pos.key);
+        }
+        // Polls come every 4096 nodes: a stop asked for at the start of a
+        // line comes inside it when the line is far longer.
+        ASSERT_GT(line_end[count] - line_end[count - 1], 4 * POLL_INTERVAL) << count;
+    }
+
+    for (int64_t limit : { line_end[1] + 1, line_end[2] + 1 }) {
+        replay();
+        node_limit = limit;
+        EXPECT_EQ(SearchRootLines(pos, depth, 3, lines), 0) << limit;
+        EXPECT_EQ(stop_flag, 1);
+        const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
+        EXPECT_EQ(e.key, first.key) << limit;
+        EXPECT_EQ(e.move, first.move) << limit;
+        EXPECT_EQ(e.score, first.score) << limit;
+        EXPECT_EQ(e.bound, first.bound) << limit;
+        EXPECT_EQ(e.depth, first.depth) << limit;
+    }
 }
 
 TEST_F(RootLinesTest, StoppedIterationGivesNoLines) {
