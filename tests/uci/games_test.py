@@ -14,7 +14,9 @@ bestmove with a ponder move the player searches the expected reply with
 comes (its clock runs from then on) or "stop" before the real position.
 
 Fails on an illegal bestmove or ponder move, an illegal move in the line the
-bestmove came from, a time forfeit (a reply that took longer than the
+bestmove came from, a line that goes on after the game would be drawn by
+threefold repetition or the fifty-move rule (the game's positions counted),
+a time forfeit (a reply that took longer than the
 engine's remaining clock), a missing bestmove, a line outside the protocol,
 a crash, or an exit status other than 0 at the end.
 """
@@ -24,8 +26,8 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from harness import (EngineError, Referee, Session, non_protocol_lines, parse_args,
-                     parse_bestmove, parse_info)
+from harness import (EngineError, GamePositions, Referee, Session, non_protocol_lines,
+                     parse_args, parse_bestmove, parse_info, pv_past_draw)
 
 # Short opening lines, each played from both sides in turn.
 OPENINGS = [
@@ -104,6 +106,7 @@ class Game:
         self.args = args
         self.engine_white = engine_white
         self.moves = list(opening)
+        self.positions = GamePositions("startpos", opening)
         self.opening_plies = len(opening)
         self.skill = skill
         base, inc = args.tc.split("+")
@@ -207,6 +210,7 @@ class Game:
             return False
         self.clock[side] += self.inc_ms
         self.moves.append(result[0])
+        self.positions.play(result[0])
         if self.args.ponder and result[1] is not None:
             self.start_ponder(player, result[1])
         return True
@@ -233,6 +237,11 @@ class Game:
         wrong = self.referee.illegal_in_line("startpos", self.moves, last["pv"])
         if wrong:
             raise Forfeit("illegal move %s in the pv %s" % (wrong, last["pv"]))
+        for info in infos:
+            past = pv_past_draw(self.positions, info["pv"])
+            if past:
+                raise Forfeit("the pv %s continues with %s after %s"
+                              % (" ".join(info["pv"]), past[0], past[2]))
 
     def play(self):
         """(result, reason)."""
