@@ -11,6 +11,13 @@ void PickerInit(MovePicker& picker, Move hash_move) {
     picker.hash_move = hash_move;
 }
 
+void PickerInitList(MovePicker& picker, Move* list, int count) {
+    picker.stage = STAGE_LIST;
+    picker.hash_move = 0;
+    picker.next = list;
+    picker.last = list + count;
+}
+
 void ScoreCaptures(const Position& pos, const Move* list, const Move* end, int* scores) {
     for (const Move* m = list; m < end; m++, scores++) {
         int from = MoveFrom(*m), to = MoveTo(*m);
@@ -118,5 +125,7 @@ Move PickNext(const Position& pos, MovePicker& picker, int ply) {
         if (picker.next < picker.bad_end)
             return *picker.next++;
         return 0;
+    case STAGE_LIST:
+        return picker.next < picker.last ? *picker.next++ : 0;
     }
 }
