@@ -47,13 +47,8 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
         return QSearch(pos, ply, alpha, beta, pv);
 
     // 2. Counting and polling
-    node_count++;
-    if (++poll_count >= POLL_INTERVAL) {
-        PollInput();
-        if (stop_flag)
-            return 0;
-        poll_count = 0;
-    }
+    if (CountNodeAndPoll())
+        return 0;
 
     // 3-4. Empty line; repetitions below the root are draws
     pv[0] = 0;
