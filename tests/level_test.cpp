@@ -13,9 +13,9 @@
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "uci/commands.h"
 #include "test_util.h"
 #include "uci/control.h"
+#include "uci/driver.h"
 
 namespace {
 
