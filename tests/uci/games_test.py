@@ -7,6 +7,7 @@ stockfish process, "go perft 1").
     python3 games_test.py --engine build/pelimora
     python3 games_test.py --games 20 --tc 60+0.6 --engine wine build/pelimora.exe
     python3 games_test.py --ponder --engine build/pelimora
+    python3 games_test.py --setoption UCI_LimitStrength=true --setoption UCI_Elo=1400 ...
 
 With --ponder both players ponder as under a match manager: after each
 bestmove with a ponder move the player searches the expected reply with
@@ -54,6 +55,9 @@ def options(parser):
                              "player takes to read it is not on its clock")
     parser.add_argument("--ponder", action="store_true",
                         help="both players ponder on the move they expect")
+    parser.add_argument("--setoption", action="append", default=[], metavar="NAME=VALUE",
+                        help="an option for the engine under test, e.g. MultiPV=3 or "
+                             "UCI_Elo=1400 (may be given more than once)")
 
 
 class Forfeit(Exception):
@@ -230,7 +234,8 @@ class Game:
         infos = [parse_info(line) for line in lines[:-1]]
         if not infos or None in infos:
             raise Forfeit("the search gave no info line, or an unknown line")
-        last = infos[-1]
+        # With MultiPV the best line is the first of the last depth.
+        last = [info for info in infos if info["multipv"] in (None, 1)][-1]
         if last["depth"] < 63 and last["pv"][:1] != [best]:
             raise Forfeit("bestmove %s is not the first move of the last pv %s"
                           % (best, last["pv"]))
@@ -277,6 +282,9 @@ def start_players(args):
     """(referee, engine, opponent) for a run of games."""
     referee = Referee(args.stockfish)
     engine = start_player(args.engine, "engine", 30.0 * args.slack)
+    for option in args.setoption:
+        name, _, value = option.partition("=")
+        engine.send("setoption name %s value %s" % (name, value))
     opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
     opponent.send("setoption name Threads value 1")
     opponent.send("setoption name Hash value 16")
