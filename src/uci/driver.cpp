@@ -22,9 +22,7 @@ static const int MAX_REPORTED_DEPTH = 63;
 // reach a poll would otherwise run on past its time.
 static bool IterationsDone(int64_t elapsed) {
     bool depth_done = depth_limit > 0 && iteration_depth >= depth_limit;
-    bool clock_spent = (time_limited && elapsed >= time_budget)
-                       || (move_time >= 0 && elapsed >= move_time);
-    return stop_requested || ((depth_done || clock_spent) && !pondering);
+    return stop_requested || ((depth_done || ClockSpent(elapsed)) && !pondering);
 }
 
 static void WriteBestMove(Move best, Move ponder) {
