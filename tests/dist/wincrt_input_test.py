@@ -29,6 +29,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "uci"))
 sys.dont_write_bytecode = True  # keep the source tree clean
 from engine import Engine, EngineError  # noqa: E402
+sys.path.insert(0, HERE)
+from plain_wine import START_TRIES, wine_env  # noqa: E402
 
 GUI = os.path.join(ROOT, "build-dist", "wincrt_input.exe")
 # Seconds: for wine to start on a loaded host, and for an answer that is to
@@ -41,13 +43,19 @@ LONG_POSITIONS = ["position startpos moves e2e4" + " g8f6 g1f3 f6g8 f3g1" * n fo
 LONGER_THAN_BUFFER = b"x" * 70000
 
 
-def wine_env():
-    """What run-win.sh sets, for a start without its relay."""
-    env = dict(os.environ)
-    env.setdefault("WINEPREFIX", os.path.join(ROOT, "build-dist", "wine"))
-    env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    return env
+def start_plain(exe):
+    """The engine under plain wine, once it has answered isready; a start
+    that wine did not make is made again."""
+    for attempt in range(1, START_TRIES + 1):
+        eng = Engine(["wine", exe], env=wine_env())
+        try:
+            eng.send("isready")
+            eng.expect("readyok", START)
+            return eng
+        except EngineError as e:
+            eng.close()
+            if attempt == START_TRIES or eng.lines or "ShellExecuteEx failed" not in str(e):
+                raise
 
 
 def windows_path(path):
@@ -88,11 +96,10 @@ def unix_pipe(exe):
         if not ok:
             failed.append(what)
 
-    eng = Engine(["wine", exe], env=wine_env())
+    eng = None
     doing = "the start"  # for the failure message when an answer does not come
     try:
-        eng.send("isready")
-        eng.expect("readyok", START)
+        eng = start_plain(exe)
         doing = "go depth 9"
         lines, seconds = timed(eng, "go depth 9", r"bestmove .*", START)
         check(any(line.startswith("info depth 9 ") for line in lines),
@@ -171,7 +178,8 @@ def unix_pipe(exe):
     except EngineError as e:
         check(False, "%s: %s" % (doing, e))
     finally:
-        eng.close()
+        if eng:
+            eng.close()
     return not failed
 
 
