@@ -106,9 +106,9 @@ static int WriterStillThere(HANDLE handle) {
    rest of a line. A line longer than the ring could never wait there
    whole: the ring keeps a line's first LINE_KEPT bytes and its line feed,
    and drops what comes between. The line a read gets is then cut short,
-   and still far longer than any one read takes (LINE_BYTES): a
-   reader that refuses a line longer than its buffer refuses it all the
-   same. So a full ring always holds a line feed. */
+   and still far longer than any one read takes (LINE_BYTES): a reader
+   that refuses a line longer than its buffer refuses it all the same.
+   So a full ring always holds a line feed. */
 #define AHEAD_BYTES 65536
 #define LINE_KEPT (AHEAD_BYTES - 1)
 static struct {
