@@ -5,7 +5,9 @@
 - through wincrt_input.exe (made by make dist beside the relay), which
   starts the engine on a pipe of its own: writes of no bytes between
   commands and during a search, a broken pipe during a search and between
-  commands, stop and isready during a search, a search that ends by itself;
+  commands (which ends the engine at once), stop and isready during a
+  search, a search that ends by itself, lines sent as messages to an end
+  that reads messages;
 - on a Unix pipe under plain wine, which cannot be looked into: a search
   reaches its depth without more input; a go sent in one write with its
   position is searched; stop, isready, an over-long line and the end of
