@@ -4,7 +4,8 @@
 // it is asked to play at (the engine's UCI_Elo; null for the engine's full
 // strength) and shows the rating it measured in matches (`measured`, the
 // "about N" of its label); `bookMoves` is how many of its first moves come
-// from the book of openings (book.js). A time control is a time a move or
+// from the book of openings (book.js): none at full strength, which is the
+// engine as it is, openings and all. A time control is a time a move or
 // a depth (`go`, the go command's words for each move) or a clock
 // (`clock`, [minutes, seconds of increment] for the game); the custom one
 // is a clock of the player's own minutes and increment. Nothing here
@@ -20,7 +21,7 @@ export const RATED_LEVELS = [
   { id: 'elo1400', name: '1400', elo: 1400, measured: 1428, bookMoves: 6 },
   { id: 'elo1600', name: '1600', elo: 1600, measured: 1614, bookMoves: 7 },
   { id: 'elo1800', name: '1800', elo: 1800, measured: 1824, bookMoves: 8 },
-  { id: 'full', name: 'Full strength', elo: null, measured: FULL_STRENGTH_RATING, bookMoves: 10 },
+  { id: 'full', name: 'Full strength', elo: null, measured: FULL_STRENGTH_RATING, bookMoves: 0 },
 ];
 
 export const LEVELS = RATED_LEVELS;

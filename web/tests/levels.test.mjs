@@ -53,8 +53,10 @@ describe('the levels and the time controls', () => {
     for (const l of RATED_LEVELS.slice(0, -1)) assert.ok(l.elo < FULL_STRENGTH_RATING, l.id);
     // Named by rating, as players know them: 800 up to 1800 in steps of 200.
     assert.deepEqual(asked, [800, 1000, 1200, 1400, 1600, 1800]);
-    const book = RATED_LEVELS.map((l) => l.bookMoves);
+    const book = RATED_LEVELS.slice(0, -1).map((l) => l.bookMoves);
     for (let i = 1; i < book.length; i++) assert.ok(book[i] > book[i - 1], RATED_LEVELS[i].id);
+    assert.ok(book[0] >= 2, 'the lowest level plays its first moves from the book');
+    assert.equal(full.bookMoves, 0, 'the full engine plays its own openings');
   });
 
   test('labels: a level with the rating it measured', () => {
@@ -305,7 +307,7 @@ describe('the book of openings', () => {
     for (let moves = bookMoves(main); moves.length; moves = bookMoves(main)) {
       main.play(moves.reduce((a, b) => (b[1] > a[1] ? b : a))[0]);
     }
-    assert.ok(main.ply >= 20, `the main line has ${main.ply} plies`);
+    assert.ok(main.ply >= 2 * Math.max(...RATED_LEVELS.map((l) => l.bookMoves)), `the main line has ${main.ply} plies`);
     for (const level of RATED_LEVELS) {
       for (const first of [0, 1]) {
         const played = [];
@@ -324,7 +326,7 @@ describe('the book of openings', () => {
   });
 
   test('out of the book: a move it does not hold, a game set up from a FEN', () => {
-    const level = RATED_LEVELS[RATED_LEVELS.length - 1];
+    const level = RATED_LEVELS[RATED_LEVELS.length - 2];
     assert.equal(bookMove(line('a2a4'), level), undefined);
     assert.equal(bookMove(line('e2e4 c7c5 g1f3 d7d6 h2h4'), level), undefined);
     const set = new Game('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1');
