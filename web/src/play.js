@@ -12,8 +12,11 @@ import { bookMove } from './book.js';
 import { endedByChoice } from './ending.js';
 import { clearNotice, search, showNotice } from './engine.js';
 import {
-  CUSTOM_INCREMENT, CUSTOM_MINUTES, DEFAULT_CUSTOM, DEFAULT_TIME, RATED_LEVELS, TIME_CONTROLS,
-  customClock, goWords, levelLabel, levelOptions, timeControl,
+  boolean, number, object, oneOf, refuse,
+} from './checks.js';
+import {
+  CUSTOM_INCREMENT, CUSTOM_MINUTES, DEFAULT_CUSTOM, DEFAULT_LEVEL, DEFAULT_TIME, LEVELS, RATED_LEVELS,
+  TIME_CONTROLS, customClock, goWords, levelLabel, levelOptions, timeControl,
 } from './levels.js';
 import { openingOf, openingText } from './openings.js';
 import { paceMs, situation } from './pacing.js';
@@ -31,21 +34,79 @@ state.custom = { ...DEFAULT_CUSTOM };
 state.gameClock = null; // [minutes, increment] of the game's clock
 state.sounds = true;
 
+// The level and the level of the game: an older page's record may name a
+// time control (a time a move, a depth, a clock) as its level, which was
+// played at full strength.
+function readLevel(v) {
+  if (LEVELS.some((l) => l.id === v)) return { level: v };
+  const t = TIME_CONTROLS.find((c) => c.id === v && !c.custom);
+  if (t) return { level: 'full', time: t.id };
+  return refuse('it is not one of the page\'s levels');
+}
+addStoredPart('level', {
+  label: 'the level',
+  save: () => state.level,
+  read: readLevel,
+  restore: ({ level: id, time }) => {
+    state.level = id;
+    if (time) state.time = time;
+  },
+  reset: () => {
+    state.level = DEFAULT_LEVEL;
+  },
+});
+addStoredPart('gameLevel', {
+  label: 'the level of the game',
+  save: () => state.gameLevel,
+  read: readLevel,
+  restore: ({ level: id, time }) => {
+    state.gameLevel = id;
+    const t = time && timeControl(time);
+    if (t && t.clock) state.gameClock = t.clock;
+  },
+  reset: () => {
+    state.gameLevel = undefined;
+  },
+});
+// A clock's [minutes, increment] as the choice takes them, checked.
+function readClock(v, what) {
+  if (!Array.isArray(v) || v.length !== 2) refuse(`${what} is not a clock's minutes and increment`);
+  return [number(v[0], CUSTOM_MINUTES.min, CUSTOM_MINUTES.max, `${what}'s minutes`),
+    number(v[1], CUSTOM_INCREMENT.min, CUSTOM_INCREMENT.max, `${what}'s increment`)];
+}
 addStoredPart('choice', {
+  label: 'the time control chosen',
   save: () => ({ time: state.time, custom: state.custom, gameClock: state.gameClock }),
-  restore: (data) => {
-    if (!data || typeof data !== 'object') return;
-    if (TIME_CONTROLS.some((t) => t.id === data.time)) state.time = data.time;
-    const c = data.custom && customClock(data.custom.minutes, data.custom.increment);
-    if (c) state.custom = c;
-    const g = Array.isArray(data.gameClock) && customClock(data.gameClock[0], data.gameClock[1]);
-    state.gameClock = g ? [g.minutes, g.increment] : null;
+  read: (v) => {
+    object(v, 'it');
+    const custom = object(v.custom, 'its own clock');
+    const [minutes, increment] = readClock([custom.minutes, custom.increment], 'its own clock');
+    return {
+      time: oneOf(v.time, TIME_CONTROLS.map((t) => t.id), 'its time control'),
+      custom: { minutes, increment },
+      gameClock: v.gameClock === null || v.gameClock === undefined ? null : readClock(v.gameClock, 'the game\'s clock'),
+    };
+  },
+  restore: ({ time, custom, gameClock }) => {
+    state.time = time;
+    state.custom = custom;
+    state.gameClock = gameClock;
+  },
+  reset: () => {
+    state.time = DEFAULT_TIME;
+    state.custom = { ...DEFAULT_CUSTOM };
+    state.gameClock = null;
   },
 });
 addStoredPart('sounds', {
+  label: 'the sounds switch',
   save: () => state.sounds,
+  read: (v) => boolean(v, 'it'),
   restore: (on) => {
-    state.sounds = on !== false;
+    state.sounds = on;
+  },
+  reset: () => {
+    state.sounds = true;
   },
 });
 
