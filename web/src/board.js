@@ -153,5 +153,5 @@ function renderBoard() {
 export function drawArrows() {
   const shapes = mode().arrows ? mode().arrows() : [];
   cg.setAutoShapes(shapes);
-  $('board').dataset.arrows = shapes.map((s) => s.orig + s.dest).join(' ');
+  $('board').dataset.arrows = shapes.map((s) => s.orig + (s.dest || '')).join(' ');
 }

@@ -22,6 +22,7 @@ import { drawMoves, goTo } from '../movelist.js';
 import { addPgnFilter } from '../pgn.js';
 import { $, addMode, addView, changed, next, render, state, viewPly } from '../state.js';
 import { addStoredPart, save } from '../storage.js';
+import { esc, html } from '../html.js';
 import {
   array, integer, object, oneOf, optional, refuse, score as checkScore, string, uci as checkUci,
 } from '../checks.js';
@@ -41,7 +42,8 @@ function gameToReview() {
   if (state.mode === 'analysis') {
     const tree = state.analysis.tree;
     const game = new Game(tree.startFen);
-    for (const node of tree.mainline()) game.play(node.uci);
+    // An opened PGN's evaluations draw the graph until the review has its own.
+    for (const node of tree.mainline()) game.play(node.uci, node.eval ? { eval: node.eval } : {});
     return { game, from: 'analysis' };
   }
   return { game: copyOf(state.game), from: 'play' };
@@ -305,10 +307,6 @@ function reviewArrows() {
   ];
 }
 
-function esc(text) {
-  return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
-}
-
 const percent = (loss) => `${(loss * 100).toFixed(1)}%`;
 
 function renderMoves(box) {
@@ -322,8 +320,8 @@ function renderMoves(box) {
     if (!j) cls.push('unreviewed');
     let title = '';
     if (j) title = j.forced ? 'the only move' : `lost ${percent(j.loss)} of a point`;
-    const glyph = j && j.kind ? `<span class="glyph">${j.kind.glyph}</span>` : '';
-    return `<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${esc(m.san)}${glyph}</span>`;
+    const glyph = j && j.kind ? html`<span class="glyph">${j.kind.glyph}</span>` : '';
+    return html`<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${m.san}${glyph}</span>`;
   });
 }
 
