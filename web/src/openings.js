@@ -18,9 +18,10 @@ export function namedPosition(pos) {
 }
 
 // { eco, name } of the opening played up to ply (the last position by
-// default) in a list of positions, or null.
+// default) in a list of positions, or null: the position a game was set up
+// from counts too.
 export function openingOf(positions, ply = positions.length - 1) {
-  for (let i = Math.min(ply, positions.length - 1); i > 0; i--) {
+  for (let i = Math.min(ply, positions.length - 1); i >= 0; i--) {
     const found = namedPosition(positions[i]);
     if (found) return found;
   }

@@ -3,8 +3,9 @@
 // (Debian's Chromium through playwright-core, against dist/web served by
 // web/serve.mjs), with real clicks: a premove made while the engine thinks
 // and played when its move arrives, the moves' sounds and their switch
-// kept across a reload, the material difference beside each side, and the
-// FEN of the position looked at, copied.
+// kept across a reload, the material difference beside each side, the
+// FEN of the position looked at, copied, and the opening's name in an
+// analysis.
 //
 //     node web/tests/play.browser.test.mjs [--root dist/web] [--out build/web-test]
 import { describe, test } from 'node:test';
@@ -130,6 +131,13 @@ describe('the material and the FEN', () => {
     await screenshot(page, 'play-material-fen-phone.png');
     const width = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(width <= 390, `the page is ${width} px wide`);
+    // The opening's name in an analysis: of the position set up, then of a move from it.
+    assert.equal(await page.isVisible('#opening'), false);
+    await page.fill('#fen-input', 'r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3');
+    await page.click('#fen-analyse');
+    await page.waitForFunction(() => document.querySelector('#opening').textContent === 'C60 Ruy Lopez');
+    await clickMove(page, 'a7a6');
+    await page.waitForFunction(() => document.querySelector('#opening').textContent === 'C70 Ruy Lopez: Morphy Defense');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
