@@ -48,7 +48,7 @@ export const TIME_CONTROLS = [
   { id: 'c5+3', name: 'Clock 5+3', clock: [5, 3] },
   { id: 'c10+5', name: 'Clock 10+5', clock: [10, 5] },
   { id: 'c15+10', name: 'Clock 15+10', clock: [15, 10] },
-  { id: 'custom', name: 'Clock of your own', custom: true },
+  { id: 'custom', name: 'Custom clock', custom: true },
 ];
 export const DEFAULT_TIME = 't1';
 
