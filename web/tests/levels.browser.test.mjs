@@ -39,6 +39,17 @@ async function since(page, n) {
 const bestmoves = (lines) => lines.filter((l) => l.startsWith('bestmove')).length;
 const setoptions = (lines) => lines.filter((l) => l.startsWith('> setoption'));
 
+// Waits for a line sent since the nth line of the conversation; fails
+// with the conversation since then.
+async function waitForSent(page, from, line) {
+  try {
+    await page.waitForFunction(([from, line]) => document.querySelector('#engine-log').textContent
+      .split('\n').slice(from).includes(line), [from, line], { timeout: 60000 });
+  } catch (e) {
+    throw new Error(`"${line}" was not sent: ${(await since(page, from)).join(' | ')}`);
+  }
+}
+
 async function waitForBestmoves(page, from, n) {
   await page.waitForFunction(([from, n]) => document.querySelector('#engine-log').textContent
     .split('\n').filter(Boolean).slice(from).filter((l) => l.startsWith('bestmove')).length >= n,
@@ -118,7 +129,7 @@ describe('the levels', () => {
     const page = await openPage();
     const elo = await engineElo(page);
     await page.selectOption('#level', 'elo800');
-    await page.selectOption('#time', 't0.1');
+    await page.selectOption('#time', 't1');
     await page.click('.new-game[data-color=white]');
     // A first move the book does not hold: the level searches from the first reply on.
     let mark = (await conversation(page)).length;
@@ -158,8 +169,8 @@ describe('the levels', () => {
     mark = (await conversation(page)).length;
     await page.click('#analyse-game');
     await page.waitForSelector('body[data-mode=analysis]');
-    await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 6,
-      null, { timeout: 60000 });
+    // Its search has begun: the options come before its go.
+    await waitForSent(page, mark, '> go infinite');
     // The analysis shows three lines.
     assert.deepEqual(setoptions(await since(page, mark)),
       ['> setoption name UCI_LimitStrength value false', '> setoption name MultiPV value 3']);
