@@ -10,6 +10,7 @@ import { makeSan } from 'chessops/san';
 import {
   array, integer, object, oneOf, optional, refuse, score as checkScore, string, uci as checkUci,
 } from './checks.js';
+import { openingOf } from './openings.js';
 
 export { INITIAL_FEN };
 
@@ -324,7 +325,8 @@ export class Game {
     }
   }
 
-  // The PGN: the Seven Tag Roster and the others given, the moves with the
+  // The PGN: the Seven Tag Roster and the others given, the opening's ECO
+  // code and name from the usual start, the moves with the
   // engine's score and depth as a comment on each of its moves
   // ("{+0.35/12}"), and the result.
   pgn(headers = {}) {
@@ -338,6 +340,11 @@ export class Game {
     if (this.startFen !== INITIAL_FEN) {
       tags.SetUp = '1';
       tags.FEN = this.startFen;
+    } else {
+      // The opening's ECO code and name, lichess's.
+      const opening = openingOf(this.positions);
+      if (opening && !('ECO' in headers)) tags.ECO = opening.eco;
+      if (opening && !('Opening' in headers)) tags.Opening = opening.name;
     }
     // The standard values: a game lost on time, one aborted before both sides
     // had moved, or one that ended by the rules (a resignation, a draw agreed).

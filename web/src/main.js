@@ -9,7 +9,10 @@
 //   play.js      a game (mode 'play')      analysis.js an analysis (mode 'analysis')
 //   movelist.js  moves, navigation, graph  panels.js   status, clocks, think
 //   pgn.js       the PGN panel             keyboard.js moves typed on the board
-//   levels.js    the levels
+//   levels.js    the levels, the time controls
+//   book.js      the book of openings      openings.js the opening's name
+//   pacing.js    a level's pause           sound.js    the moves' sounds
+//   material.js  the material difference   fenview.js  the FEN shown, copied
 //   gameend.js   abort, resign, a draw     thinking.js the thinking hidden in a game
 //   review/      the game review (mode 'review'): page.js on the page
 import { engineSupport } from '../engine/client.mjs';
@@ -20,6 +23,8 @@ import { showNotice, startUci } from './engine.js';
 import { createGameEnd } from './gameend.js';
 import { createMoveList } from './movelist.js';
 import { createPanels } from './panels.js';
+import { createMaterial } from './material.js';
+import { createFenView } from './fenview.js';
 import { createKeyboard } from './keyboard.js';
 import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
@@ -35,6 +40,8 @@ function main() {
   createAnalysis();
   createMoveList();
   createPanels();
+  createMaterial();
+  createFenView();
   createPgn();
   createKeyboard();
   createGameEnd();

@@ -166,7 +166,7 @@ describe('the engine\'s lines', () => {
 
     // Back to the game: the engine plays its moves with one line.
     await page.click('#analysis-close');
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, WAIT);
     const after = (await page.textContent('#engine-log')).split('\n');
@@ -193,7 +193,7 @@ const GAME = `[Event "Club championship"]
 describe('a PGN opened', () => {
   test('one that cannot be read gets its message, and the game stays; one that can, with its tags, comments and side lines', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, WAIT);
     const before = await mainMoves(page);
@@ -362,7 +362,7 @@ describe('a shared link', () => {
 describe('moves typed on the board', () => {
   test('SAN and UCI played, a wrong or ambiguous one told; in a game and in an analysis', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     // A click on the board gives it the focus.
     const c = await squareCentre(page, 'd5');

@@ -183,8 +183,8 @@ describe('the reader of the saved page', () => {
   const record = () => ({
     game: { startFen: INITIAL_FEN, moves: [{ uci: 'e2e4', san: 'e4' }, { uci: 'e7e5', san: 'e5' }], forfeit: null },
     human: 'black',
-    level: 'c5+3',
-    gameLevel: 'c5+3',
+    level: 'elo1200',
+    gameLevel: 'elo1200',
     clock: { white: 290000, black: 295000, inc: 3000 },
     orientation: 'black',
     coordinates: false,
@@ -198,8 +198,8 @@ describe('the reader of the saved page', () => {
     orientation: state.orientation,
     coordinates: state.coordinates,
   });
-  const DEFAULTS = { game: '', human: 'white', level: 't1', gameLevel: undefined, clock: null, orientation: 'white', coordinates: true };
-  const KEPT = { game: 'e2e4 e7e5', human: 'black', level: 'c5+3', gameLevel: 'c5+3', clock: { white: 290000, black: 295000, inc: 3000 }, orientation: 'black', coordinates: false };
+  const DEFAULTS = { game: '', human: 'white', level: 'full', gameLevel: undefined, clock: null, orientation: 'white', coordinates: true };
+  const KEPT = { game: 'e2e4 e7e5', human: 'black', level: 'elo1200', gameLevel: 'elo1200', clock: { white: 290000, black: 295000, inc: 3000 }, orientation: 'black', coordinates: false };
   const LABEL = {
     game: 'the game', human: 'the side you play', level: 'the level', gameLevel: 'the level of the game',
     clock: 'the clock', orientation: 'the side the board is seen from', coordinates: 'the coordinates switch',
