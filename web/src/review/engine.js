@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The review's analyse(fen) on a search function: one search of the
-// position at the budget, answered with the last whole iteration's info
+// position at a budget (the review's, or its deeper check's), answered with the last whole iteration's info
 // words and the bestmove.
 //
 // go(fen, words, onInfo) searches the position with the words of a go
@@ -10,11 +10,10 @@ import { budgetWords, BUDGET } from './driver.js';
 
 export const uciGo = (uci) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo);
 
-export function engineAnalyse(go, budget = BUDGET) {
-  const words = budgetWords(budget);
-  return async (fen) => {
+export function engineAnalyse(go, defaultBudget = BUDGET) {
+  return async (fen, budget = defaultBudget) => {
     let last = null;
-    const result = await go(fen, words, (info) => {
+    const result = await go(fen, budgetWords(budget), (info) => {
       if (info.depth !== undefined && info.pv && info.pv.length && !info.bound
           && (!info.multipv || info.multipv === 1) && (info.cp !== undefined || info.mate !== undefined)) {
         last = info;

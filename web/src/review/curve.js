@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Written by web/tools/review/fit-curve.mjs: the review's score-to-result
+// curve, fitted to this engine's scores. Do not edit by hand; run the
+// script again (docs/web.md, "The review").
+export const CURVE = { slope: 0.00368208 };
