@@ -18,7 +18,12 @@
 // }
 // state.lineCount (1 to 5) and state.arrows are the player's choices, kept.
 import { pauseClock, startTurn } from './clock.js';
-import { Game, fenOf, outcomeText, positionFromFen, scoreText } from './game.js';
+import {
+  Game, MAX_PLIES, fenOf, outcomeText, positionFromFen, scoreText,
+} from './game.js';
+import {
+  array, boolean, integer, object, optional, refuse,
+} from './checks.js';
 import { closePromotion, drawArrows } from './board.js';
 import { search, showNotice } from './engine.js';
 import { newGame } from './play.js';
@@ -244,9 +249,19 @@ function openPgn(text) {
 // taken off the address, so that a reload brings back the analysis as it
 // is by then (from storage), not as the link had it.
 function openFromLink() {
-  const link = readShareHash(location.hash);
-  if (!link) return false;
+  const hash = location.hash;
+  const params = new URLSearchParams(hash.slice(1));
+  if (!params.has('fen') && !params.has('pgn')) return false;
+  // Taken off first: a link that cannot be opened is not opened again by
+  // every reload.
   history.replaceState(null, '', location.pathname + location.search);
+  let link;
+  try {
+    link = readShareHash(hash);
+  } catch (e) {
+    link = { error: `The link could not be opened (${String(e && e.message).slice(0, 120)}).` };
+  }
+  if (!link) return false;
   if (!link.tree) {
     showPgnError(`${link.error} The game on the board is kept.`);
     return false;
@@ -266,39 +281,57 @@ function shareLink() {
 
 // The analysis and the player's choices across a reload (registered as the
 // module loads: storage's restore() runs before the page is put together).
+// A node is saved as its address in the tree (tree.indices).
+const address = (v, what) => optional(v, (list) => array(list, 2 * MAX_PLIES, what)
+  .map((i) => integer(i, 0, 1000, what)), []);
 addStoredPart('analysis', {
+  label: 'the analysis',
   save: () => {
     const a = state.analysis;
-    return a && { tree: a.tree.toJSON(), leaf: a.tree.indices(a.leaf), at: a.tree.indices(currentNode()) };
+    return a ? { tree: a.tree.toJSON(), leaf: a.tree.indices(a.leaf), at: a.tree.indices(currentNode()) } : null;
   },
-  restore: (data) => {
-    // An analysis that does not replay is dropped, and only it.
-    try {
-      let tree;
-      if (data && data.tree) tree = MoveTree.fromJSON(data.tree);
-      else if (data && data.game) tree = MoveTree.fromGame(Game.fromJSON(data.game)); // an older page's
-      else return;
-      const node = tree.at(data.at || []) || tree.end(tree.root);
-      let a = fresh(tree, tree.at(data.leaf || []) || node, false);
-      if (!tree.path(a.leaf).includes(node)) a = fresh(tree, node, false);
-      state.mode = 'analysis';
-      state.analysis = a;
-      state.view = node === a.leaf ? null : node.ply;
-    } catch {
-      state.mode = 'play';
-      state.analysis = null;
-    }
+  read: (data) => {
+    if (data === null) return null;
+    object(data, 'it');
+    let tree;
+    if (data.tree !== undefined) tree = MoveTree.fromJSON(data.tree);
+    else if (data.game !== undefined) tree = MoveTree.fromGame(Game.fromJSON(data.game)); // an older page's
+    else refuse('it holds no moves');
+    const node = tree.at(address(data.at, 'the move it shows'));
+    if (!node) refuse('the move it shows is not in it');
+    const leaf = tree.at(address(data.leaf, 'its line'));
+    let a = fresh(tree, leaf || node, false);
+    if (!tree.path(a.leaf).includes(node)) a = fresh(tree, node, false);
+    return { a, node };
+  },
+  restore: (value) => {
+    if (!value) return;
+    const { a, node } = value;
+    state.mode = 'analysis';
+    state.analysis = a;
+    state.view = node === a.leaf ? null : node.ply;
+  },
+  reset: () => {
+    state.mode = 'play';
+    state.analysis = null;
+    state.view = null;
   },
 });
 addStoredPart('analysisOptions', {
+  label: 'the analysis\'s lines and arrows',
   save: () => ({ lines: state.lineCount, arrows: state.arrows }),
-  restore: (data) => {
-    const k = Number(data && data.lines);
-    if (Number.isInteger(k) && k >= 1 && k <= MAX_LINES) state.lineCount = k;
-    state.arrows = !(data && data.arrows === false);
+  read: (data) => {
+    object(data, 'it');
+    return {
+      lines: optional(data.lines, (k) => integer(k, 1, MAX_LINES, 'its number of lines'), 3),
+      arrows: optional(data.arrows, (v) => boolean(v, 'its arrows switch'), true),
+    };
+  },
+  restore: ({ lines, arrows: shown }) => {
+    state.lineCount = lines;
+    state.arrows = shown;
   },
 });
-
 
 export function createAnalysis() {
   for (let k = 1; k <= MAX_LINES; k++) {

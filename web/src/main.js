@@ -24,12 +24,12 @@ import { createKeyboard } from './keyboard.js';
 import { createPgn } from './pgn.js';
 import { createPlay } from './play.js';
 import { $, next, render, state } from './state.js';
-import { keepSaved, restore } from './storage.js';
+import { keepSaved, resetAll, restore } from './storage.js';
 import { createThinkingSwitch } from './thinking.js';
 import { createReview } from './review/page.js';
 
 function main() {
-  const lost = restore();
+  let lost = restore();
   createBoard();
   createPlay();
   createAnalysis();
@@ -41,7 +41,15 @@ function main() {
   createThinkingSwitch();
   createReview();
   keepSaved();
-  render();
+  try {
+    render();
+  } catch (e) {
+    // What was read back passed its checks and still cannot be shown: the
+    // page starts afresh rather than not at all.
+    resetAll();
+    render();
+    lost = `The saved page could not be shown (${String(e && e.message).slice(0, 120)}), so a new game begins.`;
+  }
   if (lost) showNotice(lost);
   const missing = engineSupport();
   if (missing) {

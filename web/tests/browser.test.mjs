@@ -769,7 +769,7 @@ describe('the page around the board', () => {
   test('a notice goes with a new game; a saved game that cannot be read is said to be lost', async () => {
     const page = await openPage();
     await reloadWith(page, { game: { startFen: 'garbage', moves: [] }, human: 'white', level: 't1' });
-    assert.match(await page.textContent('#notice'), /saved game could not be read back/);
+    assert.match(await page.textContent('#notice'), /could not be read back and was left out: the game \(its start position/);
     await page.click('.new-game[data-color=white]');
     assert.equal(await page.isVisible('#notice'), false);
     await page.context().close();
