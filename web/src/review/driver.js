@@ -24,8 +24,8 @@ export const BUDGET = { depth: 11, movetime: 1000 };
 export const budgetWords = (budget = BUDGET) => `depth ${budget.depth} movetime ${budget.movetime}`;
 
 // The deeper search of a position whose move's mark is in doubt, and how
-// many positions a game gets so: at most a third of its plies, and never
-// more than VERIFY_MAX (docs/web.md has the times).
+// many positions a game gets so: a third of its plies (4 at least), and
+// never more than VERIFY_MAX (docs/web.md has the times).
 export const VERIFY = { depth: 16, movetime: 2000 };
 export const VERIFY_MAX = 24;
 // A loss this near the mistake's mark or above it is checked; so is a move
@@ -58,9 +58,11 @@ export function doubtful(input, records) {
 export class Review {
   constructor(input, {
     analyse, stopAnalysis = () => {}, onProgress = () => {}, saved, budget = BUDGET, verify = VERIFY,
+    verifyMax = VERIFY_MAX,
   }) {
     this.input = input;
     this.verify = verify;
+    this.verifyMax = verifyMax;
     this.analyse = analyse;
     this.stopAnalysis = stopAnalysis;
     this.onProgress = onProgress;
@@ -96,7 +98,7 @@ export class Review {
   }
 
   get verifyLimit() {
-    return Math.min(VERIFY_MAX, Math.ceil(this.input.moves.length / 3));
+    return Math.min(this.verifyMax, Math.max(4, Math.ceil(this.input.moves.length / 3)));
   }
 
   // Every position analysed (the marks are shown), and then checked.
