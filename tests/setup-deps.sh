@@ -40,6 +40,7 @@ REQUIREMENTS=(
   "Node.js 18 or later | has_node | nodejs | the host of dist/pelimora.wasm and its checks"
   "npm | has npm | npm | make web (the page's packages)"
   "Chromium | has chromium | chromium | the page's tests in a browser"
+  "pgn-extract | has pgn-extract || [ -x /usr/games/pgn-extract ] | pgn-extract | the page's review test, which has it read the PGN back"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }

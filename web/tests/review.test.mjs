@@ -233,8 +233,12 @@ describe('the walk through a game', () => {
     assert.equal(blunder.bestSan, 'g6');
     assert.equal(blunder.line, '3... g6 4. Qf3 Nf6');
     assert.equal(blunder.refutationSan, 'Qxf7#');
-    assert.deepEqual(review.summary().black, { inaccuracy: 0, mistake: 0, blunder: 1, moves: 3, averageLoss: 16.4 });
-    assert.deepEqual(review.summary().white, { inaccuracy: 0, mistake: 0, blunder: 0, moves: 4, averageLoss: 0.3 });
+    // Black's three moves: two that lose (almost) nothing, 100 each; 3...Nf6
+    // loses 0.49 of a point, 103.1668 * exp(-0.04354 * 49) - 3.1669 = 9.1.
+    const black = review.summary().black;
+    assert.deepEqual({ ...black, accuracy: undefined }, { inaccuracy: 0, mistake: 0, blunder: 1, moves: 3, averageLoss: 16.3, accuracy: undefined });
+    assert.ok(Math.abs(black.accuracy - (200 + moveAccuracy(judged[5].loss)) / 3) < 0.3, `${black.accuracy}`);
+    assert.deepEqual(review.summary().white, { inaccuracy: 0, mistake: 0, blunder: 0, moves: 4, averageLoss: 0.5, accuracy: 98 });
     assert.equal(nextMarked(judged, 0).ply, 6);
     assert.equal(nextMarked(judged, 6), undefined);
     assert.equal(nextMarked(judged, 7, -1).ply, 6);

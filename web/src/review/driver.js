@@ -26,8 +26,8 @@ export const budgetWords = (budget = BUDGET) => `depth ${budget.depth} movetime 
 // The deeper search of a position whose move's mark is in doubt, and how
 // many positions a game gets so: a third of its plies (4 at least), and
 // never more than VERIFY_MAX (docs/web.md has the times).
-export const VERIFY = { depth: 16, movetime: 2000 };
-export const VERIFY_MAX = 24;
+export const VERIFY = { depth: 16, movetime: 1500 };
+export const VERIFY_MAX = 20;
 // A loss this near the mistake's mark or above it is checked; so is a move
 // after which its side's expected result rises by as much (the engine
 // misjudged one of the two positions).

@@ -362,6 +362,7 @@ addStoredPart('practice', {
     if (session.done || p.index >= p.exercises.length) {
       p.index = p.exercises.length;
       p.done = true;
+      p.game = new Game(p.exercises[p.exercises.length - 1].fen);
     } else {
       showExercise();
       p.solution = session.solution;
@@ -393,6 +394,7 @@ export function createPractice({ reviewGame }) {
   $('practice-next').addEventListener('click', nextExercise);
   $('practice-close').addEventListener('click', closePractice);
   $('practice-all').addEventListener('click', () => startPractice(allExercises($('practice-all-both').checked), 'play'));
+  $('practice-all-both').addEventListener('change', () => render('archive'));
   $('archive-list').addEventListener('click', (ev) => {
     const button = ev.target.closest('button[data-game]');
     if (!button) return;
@@ -406,7 +408,7 @@ export function createPractice({ reviewGame }) {
     next: () => {},
     mover: () => {
       const p = state.practice;
-      if (!p || p.done || p.solution || !state.uci) return undefined;
+      if (!p || p.done || !state.uci) return undefined;
       return !p.answer || p.answer.state === 'wrong' ? p.exercises[p.index].mover : undefined;
     },
     move: (uci) => {
@@ -485,7 +487,7 @@ function renderPractice() {
   const e = p.exercises[p.index];
   const r = state.practiceResults[e.key];
   $('practice-count').textContent = `Exercise ${p.index + 1} of ${p.exercises.length}`
-    + (r ? ` (tried ${r.tries} time${r.tries === 1 ? '' : 's'} before, solved ${r.solved})` : '');
+    + (r ? ` (tried ${r.tries} time${r.tries === 1 ? '' : 's'}, solved ${r.solved})` : '');
   $('practice-task').textContent = `${SIDE[e.mover]} played ${moveName(e)} here. Find a better move.`;
   const a = p.answer;
   let text = '';

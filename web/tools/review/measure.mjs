@@ -8,6 +8,7 @@
 //
 //     node web/tools/review/measure.mjs [--engine 'node dist/web/pelimora.mjs'] [--jobs 3]
 //     node web/tools/review/measure.mjs --set fit   (writes fit-data.json for fit-curve.mjs)
+//     node web/tools/review/measure.mjs --verify-ms 6000   (the deeper check given more time)
 //
 // Stockfish's scores come from stockfish-d18.json (searched and added
 // when missing); the engine's searches are kept in build/review-searches.json
@@ -17,7 +18,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fenOf, whiteScore } from '../../src/game.js';
 import { judgeGame, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
-import { BUDGET, Review } from '../../src/review/driver.js';
+import { BUDGET, Review, VERIFY } from '../../src/review/driver.js';
 import { engineAnalyse, uciGo } from '../../src/review/engine.js';
 import { HERE, readGames } from './games.mjs';
 import { stockfishScores } from './stockfish.mjs';
@@ -32,6 +33,7 @@ const FIT = arg('--set', 'measure') === 'fit';
 const JOBS = Number(arg('--jobs', '3'));
 const ENGINE = arg('--engine', `${process.execPath} ${path.join(repo, 'dist', 'web', 'pelimora.mjs')}`).split(' ');
 const CACHE = path.join(repo, 'build', 'review-searches.json');
+const verify = arg('--verify-ms') ? { ...VERIFY, movetime: Number(arg('--verify-ms')) } : VERIFY;
 
 const cache = fs.existsSync(CACHE) ? JSON.parse(fs.readFileSync(CACHE, 'utf8')) : {};
 const keep = () => {
@@ -110,7 +112,7 @@ if (FIT) {
 }
 
 const reviewed = await pool(inputs, async (input, analyse) => {
-  const review = new Review(input, { analyse });
+  const review = new Review(input, { analyse, verify });
   await review.run();
   return review;
 });
@@ -148,6 +150,11 @@ games.forEach((g, n) => {
     }
   });
 });
+
+// The records of both, for a look at the moves they part on.
+fs.writeFileSync(path.join(repo, 'build', `review-measure${arg('--verify-ms') ? `-${arg('--verify-ms')}` : ''}.json`), JSON.stringify(games.map((g, n) => ({
+  name: g.name, input: inputs[n], records: reviewed[n].records, stockfish: stockfishRecords(inputs[n], scores),
+}))));
 
 const pct = (a, b) => (b ? `${Math.round((100 * a) / b)} % (${a}/${b})` : '-');
 console.log(`${games.length} games, ${table.judged} judged moves`);
