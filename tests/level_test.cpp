@@ -3,8 +3,11 @@
 // root lines within the margin and the choice among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
+#include "movegen/history.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -132,6 +135,53 @@ TEST_F(LevelSearchTest, MovesWithinTheMarginGetExactScores) {
         if (margin == 300)
             EXPECT_GT(exact, 10);
     }
+}
+
+TEST_F(LevelSearchTest, TheRootTakesTheLinesInTheirOrderAndRewardsNoMove) {
+    // Read in the order searched, a line is exact exactly when it scored
+    // above the best before it less the margin (the first always is), and
+    // equal scores keep that order. A level's root leaves the root's
+    // killers alone, where the plain root stores its best quiet move there.
+    for (const char* fen : { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" }) {
+        Position pos = LoadOrFail(fen);
+        LevelLine lines[MAX_MOVES];
+        int count = GenLevelLines(pos, lines);
+        for (int margin : { 0, 40 }) {
+            for (bool reversed : { false, true }) {
+                if (reversed)
+                    std::reverse(lines, lines + count);
+                std::vector<Move> order;
+                for (int i = 0; i < count; i++)
+                    order.push_back(lines[i].move);
+                HashClear();
+                ClearKillersHistory();
+                Move pv[PV_SIZE];
+                SearchLevelLines(pos, 3, margin, lines, count, pv);
+                EXPECT_EQ(killers[0][0], 0) << fen;
+                EXPECT_EQ(killers[0][1], 0) << fen;
+                int best = -INF_SCORE;
+                for (size_t k = 0; k < order.size(); k++) {
+                    int i = 0;
+                    while (lines[i].move != order[k])
+                        i++;
+                    EXPECT_EQ(lines[i].exact, k == 0 || lines[i].score > best - margin)
+                        << fen << " " << MoveText(order[k]) << " margin " << margin;
+                    best = std::max(best, lines[i].score);
+                    if (i > 0 && lines[i - 1].score == lines[i].score)
+                        EXPECT_LT(std::find(order.begin(), order.end(), lines[i - 1].move)
+                                      - order.begin(), (long)k) << fen;
+                }
+            }
+        }
+    }
+    // The start position's best move is quiet.
+    Position pos = LoadOrFail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    HashClear();
+    ClearKillersHistory();
+    Move pv[PV_SIZE];
+    AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 3, pv, 1);
+    EXPECT_EQ(killers[0][0], pv[0]);
 }
 
 TEST_F(LevelSearchTest, NoLegalMoveGivesNoLines) {
