@@ -105,12 +105,13 @@ function startReview() {
 
 // Reviews a game (the one played, an analysis's main line, or one of the
 // games kept).
-function reviewGame(game, human, label, from = 'play') {
+function reviewGame(game, human, label, from = 'play', tags = undefined) {
   // The same game again: what was found is taken up where it stopped.
   const old = state.review;
   const same = old && old.game.startFen === game.startFen && old.game.ply === game.ply
     && old.game.moves.every((m, i) => m.uci === game.moves[i].uci);
   const r = make(game, from, same ? old.review.toJSON() : undefined, human, label);
+  r.tags = tags;
   changed();
   if (state.uci) state.uci.cancel();
   if (state.mode === 'play') pauseClock();
@@ -203,8 +204,12 @@ addPgnFilter((text) => {
   const from = state.mode === 'review' ? r.from : state.mode;
   if (from !== r.from) return text;
   if (state.mode !== 'review' && !sameGame(gameToReview().game, r.game)) return text;
+  // A game of "Your games" reviewed is not the one played now: its own PGN.
+  const base = state.mode === 'review' && r.from === 'play' && !sameGame(state.game, r.game)
+    ? r.game.pgn({ White: r.tags?.white || '?', Black: r.tags?.black || '?', Date: r.tags?.date || '????.??.??' })
+    : text;
   try {
-    return reviewPgn(text, r.review.input, r.review.records, r.review.judgements());
+    return reviewPgn(base, r.review.input, r.review.records, r.review.judgements());
   } catch {
     return text;
   }

@@ -20,10 +20,11 @@
 // state.practiceResults = key -> { tries, solved, missed, lastMissed, last }
 // state.gameClocks = { startFen, moves, ms }: the time each move of the
 //   game played left its side, while it has a clock (the PGN's [%clk])
+import { pauseClock, startTurn } from '../clock.js';
 import { search } from '../engine.js';
 import { Game, fenOf } from '../game.js';
 import { drawMoves } from '../movelist.js';
-import { $, addMode, addView, changed, render, state } from '../state.js';
+import { $, addMode, addView, changed, next, render, state } from '../state.js';
 import { addPgnFilter } from '../pgn.js';
 import { clockPgn } from './pgn.js';
 import { addStoredPart, save } from '../storage.js';
@@ -137,6 +138,8 @@ export function startPractice(exercises, from) {
   if (!exercises.length) return false;
   changed();
   if (state.uci) state.uci.cancel();
+  // A game's clock stands still meanwhile, as in a review.
+  if (state.mode === 'play') pauseClock();
   state.practice = { exercises, index: 0, from };
   showExercise();
   state.mode = 'practice';
@@ -227,8 +230,10 @@ function closePractice() {
   state.practice = null;
   state.mode = p.from === 'review' && state.review ? 'review' : 'play';
   state.view = null;
+  if (state.mode === 'play') startTurn();
   save();
   render();
+  next();
 }
 
 // ---- saving ----
@@ -402,7 +407,12 @@ export function createPractice({ reviewGame }) {
     if (!g) return;
     const game = new Game(g.startFen);
     for (const uci of g.moves) game.play(uci);
-    reviewGame(game, g.human, `${g.date} ${g.white} - ${g.black} ${g.result}`);
+    // Its end, where the board does not show it (a resignation, a clock).
+    if (!game.outcome() && g.result !== '*') {
+      const winner = { '1-0': 'white', '0-1': 'black' }[g.result];
+      game.forfeit = { result: g.result, reason: g.reason, ...(winner ? { winner } : {}) };
+    }
+    reviewGame(game, g.human, `${g.date} ${g.white} – ${g.black} ${g.result}`, 'play', g);
   });
   addMode('practice', {
     next: () => {},
