@@ -297,7 +297,8 @@ describe('practice from a reviewed game', () => {
 describe('the games kept, and the PGN of a reviewed game on a clock', () => {
   test('a game played on a clock and resigned is kept across a reload, reviewed from the list; its PGN read back', { timeout: 300000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 'c3+2');
+    // The clock is a time control of its own where the page has one, else a level.
+    await page.selectOption(await page.$('#time') ? '#time' : '#level', 'c3+2');
     await page.click('.new-game[data-color=white]');
     for (const [i, uci] of ['d2d4', 'c1f4'].entries()) {
       await clickMove(page, uci);
