@@ -653,6 +653,68 @@ describe('the deeper check', () => {
   });
 });
 
+describe('a blunder stands once the deeper check confirms it', () => {
+  // Rh2 from a level position: a loss of a blunder's size on every line.
+  const judged = (before, after) => {
+    const game = new Game(OPEN);
+    game.play('h1h2');
+    const input = reviewInput(game);
+    const records = [{ depth: 11, best: 'a1a2', pv: ['a1a2'], ...before }, { depth: 11, pv: [], ...after }];
+    const j = judgeMove(input, records, 0, { confirmed: true });
+    assert.equal(judgeMove(input, records, 0).kind.kind, 'blunder', 'without the rule');
+    return j.kind.kind;
+  };
+  const cases = [
+    ['both positions searched deeper', { score: { cp: 0 }, verified: true }, { score: { cp: -300 }, verified: true }, 'blunder'],
+    ['the one before only', { score: { cp: 0 }, verified: true }, { score: { cp: -300 } }, 'mistake'],
+    ['the one after only', { score: { cp: 0 } }, { score: { cp: -300 }, verified: true }, 'mistake'],
+    ['neither', { score: { cp: 0 } }, { score: { cp: -300 } }, 'mistake'],
+    ['a mate found after it, the one before searched deeper', { score: { cp: 0 }, verified: true }, { score: { mate: -2 } }, 'blunder'],
+    ['a mate found after it, the one before not searched deeper', { score: { cp: 0 } }, { score: { mate: -2 } }, 'mistake'],
+    ['a mate missed, found before it, the one after searched deeper', { score: { mate: 3 } }, { score: { cp: 0 }, verified: true }, 'blunder'],
+  ];
+  for (const [name, before, after, kind] of cases) {
+    test(name, () => assert.equal(judged(before, after), kind));
+  }
+
+  test('a mate on the board after the move needs no deeper search', () => {
+    // 1...b6?? 2. Ra8#: the position after 1...b6 is scored mate in 1 by
+    // the engine, unchecked; the one after 2. Ra8# is the board's.
+    const game = new Game('6k1/1p3ppp/8/8/8/8/5PPP/R5K1 b - - 0 1');
+    game.play('b7b6');
+    game.play('a1a8');
+    const input = reviewInput(game);
+    const records = [{ score: { cp: 0 }, depth: 11, best: 'h7h6', pv: ['h7h6'], verified: true },
+      { score: { mate: 1 }, depth: 11, best: 'a1a8', pv: ['a1a8'] }, input.positions[2].record];
+    assert.equal(input.positions[2].record.terminal, 'checkmate');
+    assert.equal(judgeMove(input, records, 0, { confirmed: true }).kind.kind, 'blunder');
+    assert.equal(judgeMove(input, records, 1, { confirmed: true }).kind, undefined, 'the mate itself is the best move');
+  });
+
+  test('the review\'s marks: a blunder whose positions the check\'s share did not reach is a mistake', async () => {
+    // The deeper check's game, the deeper searches finding what the first
+    // ones did: with two of them, 3...a6's positions (the largest loss)
+    // are searched deeper, 2...Nc6's are not.
+    const LINE = 'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6';
+    const SHALLOW = [[30, 'e2e4'], [-30, 'e7e5'], [30, 'g1f3'], [-30, 'd7d6'], [330, 'f3e5'], [-30, 'g8f6'], [400, 'b5c6']];
+    const input = reviewInput(play(new Game(), LINE));
+    const analyse = async (fen) => {
+      const [cp, bestmove] = SHALLOW[input.positions.findIndex((p) => p.fen === fen)];
+      return { depth: 11, cp, bestmove, pv: [bestmove] };
+    };
+    const limited = new Review(input, { analyse, verifyMax: 2 });
+    await limited.run();
+    assert.deepEqual(limited.records.map((r) => Boolean(r.verified)), [false, false, false, false, false, true, true]);
+    assert.ok(limited.judgements()[3].loss >= 0.15);
+    assert.equal(limited.judgements()[3].kind.kind, 'mistake');
+    assert.equal(limited.judgements()[5].kind.kind, 'blunder');
+    const full = new Review(input, { analyse });
+    await full.run();
+    assert.ok(full.records[3].verified && full.records[4].verified);
+    assert.equal(full.judgements()[3].kind.kind, 'blunder');
+  });
+});
+
 describe('practice from the marked moves', () => {
   const before = { cp: 20 };
   const exercise = {

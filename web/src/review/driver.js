@@ -112,7 +112,7 @@ export class Review {
 
   // The moves judged so far, in order, and the sides' summaries.
   judgements() {
-    return judgeGame(this.input, this.records);
+    return judgeGame(this.input, this.records, { confirmed: true });
   }
 
   summary() {

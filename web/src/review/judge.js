@@ -198,9 +198,11 @@ function laterBound(input, records, i, mover, slope) {
 // refutation, refutationLine, reason, before, after }; undefined until then.
 // kind is a KINDS entry or undefined; lines are in SAN with move numbers.
 // options: slope, another curve's; later: false to leave the game's later
-// positions out (the measuring scripts judge Stockfish's scores so).
+// positions out (the measuring scripts judge Stockfish's scores so);
+// confirmed: true to give a blunder only where both positions were searched
+// deeper (the review's judgement, see confirmedBlunder).
 export function judgeMove(input, records, i, options = {}) {
-  const { slope = CURVE_SLOPE, later = true } = options;
+  const { slope = CURVE_SLOPE, later = true, confirmed = false } = options;
   const before = records[i];
   const after = records[i + 1];
   const move = input.moves[i];
@@ -221,7 +223,8 @@ export function judgeMove(input, records, i, options = {}) {
   }
   let loss = Math.max(0, expectedBefore - expectedAfter);
   if (forced || bestPlayed) loss = 0;
-  const kind = forced ? undefined : classify(loss);
+  let kind = forced ? undefined : classify(loss);
+  if (confirmed && kind === KIND.blunder && !confirmedBlunder(input, records, i)) kind = KIND.mistake;
   const j = {
     ply: i + 1, mover, san: move.san, uci: move.uci, forced, loss, kind,
     before: before.score, after: after.score,
@@ -249,6 +252,18 @@ export function judgeMove(input, records, i, options = {}) {
     }
   }
   return j;
+}
+
+// Whether move i's blunder stands confirmed: each of its two positions was
+// searched deeper (verified), needs no engine (a mate or draw on the board),
+// or has a mate found, which a deeper search does not undo. A blunder the
+// deeper check has not confirmed so is marked a mistake: measured against
+// Stockfish, the blunders left unchecked (the check's share of the game
+// spent) were most of them sound moves or mistakes (docs/web.md).
+export function confirmedBlunder(input, records, i) {
+  const sure = (k) => Boolean(input.positions[k].record || records[k].verified
+    || (records[k].score && records[k].score.mate !== undefined));
+  return sure(i) && sure(i + 1);
 }
 
 // Every move judged so far, in order; a move whose positions are not both
