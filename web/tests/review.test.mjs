@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import { parseComment, parsePgn } from 'chessops/pgn';
 import { Game, positionFromFen } from '../src/game.js';
 import {
-  CURVE_SLOPE, LICHESS_SLOPE, classify, deadDraw, expected, expectedFor, judgeGame, judgeMove, moveAccuracy,
+  CURVE_SLOPE, LICHESS_SLOPE, afterScore, classify, deadDraw, expected, expectedFor, judgeGame, judgeMove, moveAccuracy,
   nextMarked, reasonOf, recordOf, reviewInput, summary, terminalRecord,
 } from '../src/review/judge.js';
 import {
@@ -650,6 +650,42 @@ describe('the deeper check', () => {
     assert.ok(review.done);
     // A third of the plies: 19 for the 57 of the game below.
     assert.equal(new Review(reviewInput(play(new Game(), KT)), { analyse: engine.analyse }).verifyLimit, 19);
+  });
+});
+
+describe('a loss from two scores that look as far ahead', () => {
+  // The position after a move is scored at the depth the search before it
+  // gave the move's reply: one less than its own.
+  const before = { score: { cp: 0 }, depth: 11 };
+  const cases = [
+    ['the depth one less than before\'s', { score: { cp: -300 }, depth: 11, byDepth: { 9: { cp: -20 }, 10: { cp: -40 }, 11: { cp: -300 } } }, { cp: -40 }],
+    ['that depth not reached: its last', { score: { cp: -300 }, depth: 9, byDepth: { 8: { cp: -40 }, 9: { cp: -300 } } }, { cp: -300 }],
+    ['no scores by depth (a saved review, a position on the board)', { score: { cp: -300 }, depth: 11 }, { cp: -300 }],
+    ['a line cut at a dead draw keeps its 0', { score: { cp: 0 }, depth: 11, cut: 'dead draw', byDepth: { 10: { cp: -380 }, 11: { cp: -380 } } }, { cp: 0 }],
+    ['a mate at that depth', { score: { cp: -900 }, depth: 11, byDepth: { 10: { mate: -4 }, 11: { cp: -900 } } }, { mate: -4 }],
+  ];
+  for (const [name, after, score] of cases) {
+    test(name, () => assert.deepEqual(afterScore(before, after), score));
+  }
+
+  test('the move is judged on it: a drop at the deeper horizon alone is no blunder', () => {
+    const game = new Game(OPEN);
+    game.play('h1h2');
+    const input = reviewInput(game);
+    const after = { score: { cp: -300 }, depth: 11, pv: [], byDepth: { 10: { cp: -20 }, 11: { cp: -300 } } };
+    const j = judgeMove(input, [{ ...before, best: 'a1a2', pv: ['a1a2'] }, after], 0);
+    assert.equal(j.kind, undefined);
+    assert.deepEqual(j.after, { cp: -300 }, 'the score shown is the last');
+    const deeper = judgeMove(input, [{ ...before, depth: 12, best: 'a1a2', pv: ['a1a2'] }, after], 0);
+    assert.equal(deeper.kind.kind, 'blunder');
+  });
+
+  test('the scores by depth are kept from White\'s side, a mate as a mate', () => {
+    const r = recordOf({
+      depth: 3, cp: 40, pv: ['h8h7'], bestmove: 'h8h7', scores: { 1: { cp: 10 }, 2: { mate: 3 }, 3: { cp: 40 } },
+    }, 'black', OPEN_BLACK);
+    assert.deepEqual(r.byDepth, { 1: { cp: -10 }, 2: { mate: -3 }, 3: { cp: -40 } });
+    assert.deepEqual(r.score, { cp: -40 });
   });
 });
 

@@ -202,8 +202,8 @@ export class Review {
 }
 
 // The saved form's version: records of an older review (without the
-// deeper checks, lines uncut) are not taken back.
-const VERSION = 2;
+// deeper checks, lines uncut, no scores by depth) are not taken back.
+const VERSION = 3;
 
 // The game: its first position and its moves.
 function fingerprint(input) {

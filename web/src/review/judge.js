@@ -83,8 +83,28 @@ export function recordOf(result, turn, fen) {
     best,
     pv: result.pv && result.pv.length ? result.pv : (best ? [best] : []),
   };
+  if (result.scores) {
+    const byDepth = {};
+    for (const [d, s] of Object.entries(result.scores)) {
+      const w = whiteScore(s, turn);
+      if (w) byDepth[d] = w;
+    }
+    if (Object.keys(byDepth).length) record.byDepth = byDepth;
+  }
   if (fen) settleLine(record, fen);
   return record;
+}
+
+// The score of the position after a move for its loss: the one at the
+// depth the search of the position before gave the move's own reply (one
+// less than its depth), where the search of the position after reached it;
+// otherwise its last. So both scores of a loss look as far ahead, as they
+// would in one search of the position before; a score one ply deeper or
+// shallower than the other turns on the side to move at the horizon. A
+// line cut at a dead draw keeps its 0.
+export function afterScore(before, after) {
+  if (!after.byDepth || after.cut === 'dead draw' || !before || !before.depth) return after.score;
+  return after.byDepth[before.depth - 1] || after.score;
 }
 
 // The part of a FEN that makes two positions the same for repetition.
@@ -212,7 +232,7 @@ export function judgeMove(input, records, i, options = {}) {
   const forced = at.legal === 1;
   const bestPlayed = before.best === move.uci;
   const expectedBefore = expectedFor(before.score, mover, slope);
-  let expectedAfter = expectedFor(after.score, mover, slope);
+  let expectedAfter = expectedFor(afterScore(before, after), mover, slope);
   let shownLater = false;
   if (later) {
     const bound = laterBound(input, records, i, mover, slope);

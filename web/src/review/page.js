@@ -273,6 +273,13 @@ function readSavedReview(v, positions) {
     if (r.best !== undefined) out.best = checkUci(r.best, `${what}'s best move`);
     if (r.terminal !== undefined) out.terminal = string(r.terminal, 100, `${what}'s end`);
     if (r.verified === true) out.verified = true;
+    if (r.byDepth !== undefined) {
+      object(r.byDepth, `${what}'s scores by depth`);
+      out.byDepth = {};
+      for (const [d, sc] of Object.entries(r.byDepth)) {
+        out.byDepth[integer(Number(d), 1, 1000, `${what}'s depth`)] = checkScore(sc, `${what}'s score at depth ${d}`);
+      }
+    }
     if (r.cut !== undefined) out.cut = oneOf(r.cut, ['repetition', 'dead draw'], `${what}'s cut`);
     if (!out.best && !out.terminal) refuse(`${what} has no best move`);
     return out;
