@@ -40,6 +40,7 @@ REQUIREMENTS=(
   "Node.js 18 or later | has_node | nodejs | the host of dist/pelimora.wasm and its checks"
   "npm | has npm | npm | make web (the page's packages)"
   "Chromium | has chromium | chromium | the page's tests in a browser"
+  "pgn-extract | has_pgn_extract | pgn-extract | the page's review test, which has it read the PGN back"
 )
 
 has() { command -v "$1" >/dev/null 2>&1; }
@@ -54,6 +55,7 @@ has_library() {
 # The tests look in /usr/games (Debian's place, off root's PATH) and on PATH.
 has_stockfish() { [ -x /usr/games/stockfish ] || has stockfish; }
 has_polyglot() { [ -x /usr/games/polyglot ] || has polyglot; }
+has_pgn_extract() { [ -x /usr/games/pgn-extract ] || has pgn-extract; }
 
 has_libfuzzer() {
     has clang++ && compgen -G "$(clang++ -print-runtime-dir 2>/dev/null)/libclang_rt.fuzzer*.a" \

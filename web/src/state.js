@@ -37,6 +37,7 @@ export const level = () => levelOf(state.level) || levelOf(DEFAULT_LEVEL);
 export const current = () => {
   if (state.mode === 'analysis') return state.analysis.game;
   if (state.mode === 'review') return state.review.game;
+  if (state.mode === 'practice') return state.practice.game;
   return state.game;
 };
 export const viewPly = () => (state.view === null ? current().ply : state.view);

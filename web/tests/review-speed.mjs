@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The time of a whole review in Chromium: a fixed game of 80 plies (the
 // first 80 of Kasparov - Topalov, Wijk aan Zee 1999) opened on the page and
-// reviewed through its button; prints the time, the share of positions
-// whose search reached the budget's depth, and the marks. Checks nothing.
+// reviewed through its button; prints the time of the walk through the
+// positions and of the whole review with its deeper checks, the share of
+// positions whose search reached the budget's depth, the positions checked,
+// and the marks. Checks nothing.
 //
-//     node web/tests/review-speed.mjs [--root dist/web] [--runs 1]
+//     node web/tests/review-speed.mjs [--root dist/web] [--runs 1] [--pgn file.pgn --game N]
+//
+// --pgn: the Nth game (from 1) of a PGN file instead, reviewed to its end.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -28,6 +32,17 @@ export const GAME_80 = '[Event "Hoogovens"]\n[Site "Wijk aan Zee"]\n[Date "1999.
   + '29. Ra7 Bb7 30. Rxb7 Qc4 31. Qxf6 Kxa3 32. Qxa6+ Kxb4 33. c3+ Kxc3 34. Qa1+ Kd2 '
   + '35. Qb2+ Kd1 36. Bf1 Rd2 37. Rd7 Rxd7 38. Bxc4 bxc4 39. Qxh8 Rd3 40. Qa8 c3 *\n';
 
+let text = GAME_80;
+if (arg('--pgn')) {
+  const games = fs.readFileSync(arg('--pgn'), 'utf8').split(/\n(?=\[Event )/);
+  text = games[Number(arg('--game', '1')) - 1];
+}
+const plies = (() => {
+  const moves = text.replace(/\[[^\]]*\]/g, '').replace(/\{[^}]*\}/g, '').replace(/\d+\.+/g, ' ')
+    .split(/\s+/).filter((w) => w && !/^(1-0|0-1|1\/2-1\/2|\*)$/.test(w));
+  return moves.length;
+})();
+
 const chromiumPath = ['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((f) => fs.existsSync(f));
 const server = await serve({ root, port: 0 });
 const browser = await chromium.launch({ executablePath: chromiumPath });
@@ -37,21 +52,26 @@ try {
     await page.goto(server.url);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
     if (!await page.$eval('#pgn-open-box', (d) => d.open)) await page.click('#pgn-open-box summary');
-    await page.fill('#pgn-input', GAME_80);
+    await page.fill('#pgn-input', text);
     await page.click('#pgn-open');
     await page.waitForSelector('body[data-mode=analysis]');
     const start = Date.now();
     await page.click('#review-start');
-    await page.waitForFunction(() => /^All 80 moves/.test(document.querySelector('#review-count').textContent),
-      null, { timeout: 600000 });
+    await page.waitForFunction((n) => new RegExp(`^All ${n} moves`).test(document.querySelector('#review-count').textContent),
+      plies, { timeout: 600000 });
+    const walked = (Date.now() - start) / 1000;
+    await page.waitForSelector('#review-panel[data-done=true]', { timeout: 600000 });
     const seconds = (Date.now() - start) / 1000;
     const reached = Number(await page.getAttribute('#review-panel', 'data-reached'));
     const marks = await page.$$eval('#moves .move', (els) => els.filter((e) => e.querySelector('.glyph'))
       .map((e) => `${e.dataset.ply}:${e.textContent}`));
-    const summary = await page.$$eval('#review-summary tr[data-color]', (rows) => rows.map((r) => r.textContent));
-    console.log(`80 plies, 81 positions: ${seconds.toFixed(1)} s; depth reached in ${(reached * 100).toFixed(0)}% of the positions`);
+    const summary = await page.$$eval('#review-summary tr[data-color]', (rows) => rows
+      .map((r) => [...r.children].map((c) => c.textContent).join(' ')));
+    const count = await page.textContent('#review-count');
+    console.log(`${plies} plies, ${plies + 1} positions: ${seconds.toFixed(1)} s (the walk ${walked.toFixed(1)} s); `
+      + `depth reached in ${(reached * 100).toFixed(0)}% of the positions; ${count}`);
     console.log(`marks: ${marks.join(' ')}`);
-    console.log(`summary (?! ? ?? loss): ${summary.join(' | ')}`);
+    console.log(`summary (?! ? ?? loss accuracy): ${summary.join(' | ')}`);
     await page.screenshot({ path: path.join(arg('--out', '/tmp'), 'review-80.png') });
     await page.context().close();
   }

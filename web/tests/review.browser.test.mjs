@@ -9,12 +9,14 @@
 //     node web/tests/review.browser.test.mjs [--root dist/web] [--out build/web-test]
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { parseComment, parsePgn } from 'chessops/pgn';
 import { Game } from '../src/game.js';
 import {
-  PHONE, chromiumPath, clickMove, moveList, openPage, out, reload, useBrowser,
+  PHONE, chromiumPath, clickMove, moveList, openPage, out, reload, screenshot, useBrowser, waitForBoard,
+  waitForPlies,
 } from './page-driver.mjs';
 
 if (!chromiumPath()) {
@@ -23,6 +25,9 @@ if (!chromiumPath()) {
 }
 
 useBrowser();
+
+// The review over, its doubtful marks checked too: nothing changes after it.
+const reviewDone = (page, timeout = 120000) => page.waitForSelector('#review-panel[data-done=true]', { timeout });
 
 // How many moves of the list the review has judged; its progress bar's value and max.
 const reviewed = (page) => page.$$eval('#moves .move:not(.unreviewed)', (els) => els.length);
@@ -57,6 +62,7 @@ describe('the review of an opened PGN', () => {
       if (/^All 7 moves/.test(await page.textContent('#review-count'))) break;
       await page.waitForTimeout(20);
     }
+    await reviewDone(page);
     assert.ok(seen.size >= 3, `the list filled in steps: ${[...seen]}`);
     const [value, max] = await progress(page);
     assert.equal(value, max);
@@ -70,13 +76,17 @@ describe('the review of an opened PGN', () => {
     }));
     assert.equal(black.blunders, '1');
     assert.match(black.loss, /^\d+\.\d%$/);
+    const accuracy = await page.$$eval('#review-summary .n-accuracy', (els) => els.map((e) => e.textContent));
+    assert.equal(accuracy.length, 2);
+    assert.ok(accuracy.every((a) => /^\d+\.\d%$/.test(a)), accuracy.join(' '));
+    assert.ok(parseFloat(accuracy[1]) < parseFloat(accuracy[0]), `black, who blundered, is the less accurate: ${accuracy}`);
 
     // The step to the mistake, from the start.
     await page.click('#nav-first');
     await page.click('#review-next');
     await page.waitForSelector('#board[data-ply="6"]');
     const text = await page.textContent('#review-move');
-    assert.match(text, /3\.\.\. Nf6\?\? Blunder/);
+    assert.match(text, /3\.\.\. Nf6\?\? Blunder: allows mate in 1; lost/);
     assert.match(text, /Better was \S+: 3\.\.\. \S+/);
     assert.match(text, /The answer to Nf6: 4\. Qxf7#/);
     // The move played and the better one, as arrows on the board.
@@ -98,7 +108,7 @@ describe('the review of an opened PGN', () => {
     const nodes = [...back.moves.mainlineNodes()];
     assert.deepEqual(nodes[5].data.nags, [4]);
     const comment = parseComment(nodes[5].data.comments.at(-1));
-    assert.match(comment.text, /^Blunder\. \S+ was best\.$/);
+    assert.match(comment.text, /^Blunder: allows mate in 1\. \S+ was best\.$/);
     assert.deepEqual(comment.evaluation && comment.evaluation.mate, 1);
     assert.equal(nodes[4].children.length, 2, 'the better line as a variation');
     assert.equal(nodes[4].children[1].data.san, arrowSan(arrows[1]));
@@ -159,8 +169,7 @@ describe('the review of a game played', () => {
     assert.ok(await page.isEnabled('#review-resume'));
 
     await page.click('#review-resume');
-    await page.waitForFunction(() => /^All 8 moves/.test(document.querySelector('#review-count').textContent),
-      null, { timeout: 120000 });
+    await reviewDone(page);
     const marks = await moveList(page);
     const summary = await page.textContent('#review-summary');
     // The player's edge pawn moves lost something; the engine's own moves
@@ -197,8 +206,7 @@ describe('the review on a phone', () => {
     const page = await openPage(PHONE);
     await openPgn(page, '1. e4 e5 2. Nf3 Qh4 3. Nxh4 *', true);
     await page.tap('#review-start');
-    await page.waitForFunction(() => /^All 5 moves/.test(document.querySelector('#review-count').textContent),
-      null, { timeout: 60000 });
+    await reviewDone(page);
     await page.tap('#review-next');
     await page.waitForSelector('#board[data-ply="4"]');
     assert.equal((await moveList(page))[3], 'Qh4??');
@@ -211,3 +219,154 @@ describe('the review on a phone', () => {
     await page.context().close();
   });
 });
+
+// The text of an element once it has changed from what it was.
+async function textAfter(page, selector, old, timeout = 60000) {
+  await page.waitForFunction(([sel, was]) => document.querySelector(sel).textContent !== was, [selector, old], { timeout });
+  return page.textContent(selector);
+}
+
+describe('practice from a reviewed game', () => {
+  test('the mistake\'s position, a wrong move refused, the solution, the right move, across reloads', { timeout: 240000 }, async () => {
+    const page = await openPage();
+    await openPgn(page, SCHOLAR);
+    await page.click('#review-start');
+    await reviewDone(page);
+    // The player is White here (the board's foot): Black's blunder is the opponent's.
+    await page.check('#review-practice-both');
+    await page.click('#review-practice');
+    await page.waitForSelector('body[data-mode=practice]');
+    assert.equal(await page.textContent('#practice-count'), 'Exercise 1 of 1');
+    assert.match(await page.textContent('#practice-task'), /^Black played 3\.\.\. Nf6\?\? here\. Find a better move\.$/);
+    assert.ok(await page.$('#board.cg-wrap.orientation-black'), 'the board seen from the mover\'s side');
+    await waitForBoard(page, positionAt('e2e4 e7e5 f1c4 b8c6 d1h5'));
+
+    // The game's own move, at once; a move that allows the mate, checked by the engine.
+    await clickMove(page, 'g8f6');
+    await page.waitForSelector('#practice-answer[data-state=wrong]');
+    assert.equal(await page.textContent('#practice-answer'), 'Nf6 is the move of the game. Try again.');
+    const wrong = await page.textContent('#practice-answer');
+    await waitForBoard(page, positionAt('e2e4 e7e5 f1c4 b8c6 d1h5'));
+    await clickMove(page, 'a7a6');
+    const verdict = await textAfter(page, '#practice-answer', wrong);
+    if (/checking/.test(verdict)) await page.waitForFunction(() => !/checking/.test(document.querySelector('#practice-answer').textContent));
+    assert.match(await page.textContent('#practice-answer'), /^a6 is not good enough: it loses \d+\.\d% of a point\. Try again\.$/);
+    await screenshot(page, 'practice-wrong.png');
+
+    // Across a reload: the same exercise, its answer and its tries.
+    await reload(page);
+    await page.waitForSelector('body[data-mode=practice]');
+    assert.match(await page.textContent('#practice-count'), /^Exercise 1 of 1 \(tried 2 times, solved 0\)$/);
+    assert.match(await page.textContent('#practice-answer'), /^a6 is not good enough/);
+    await waitForBoard(page, positionAt('e2e4 e7e5 f1c4 b8c6 d1h5'));
+
+    // The solution and its line, as an arrow too; then that move is right.
+    await page.click('#practice-solution');
+    await page.waitForSelector('#practice-line:not([hidden])');
+    assert.match(await page.textContent('#practice-line'), /^Best was (\S+): 3\.\.\. \1/);
+    const [best] = (await page.getAttribute('#board', 'data-arrows')).split(' ');
+    assert.equal(best.length, 4);
+    await clickMove(page, best);
+    await page.waitForSelector('#practice-answer[data-state=right]');
+    assert.match(await page.textContent('#practice-answer'), /is right/);
+    await page.click('#practice-next');
+    await page.waitForSelector('#practice-panel[data-state=done]');
+    assert.equal(await page.textContent('#practice-count'), 'All 1 done.');
+    await reload(page);
+    await page.waitForSelector('#practice-panel[data-state=done]');
+    await page.click('#practice-close');
+    await page.waitForSelector('body[data-mode=review]');
+
+    // Every reviewed game's mistakes: none of White's here, Black's with the opponent's.
+    await page.click('#review-close');
+    await page.waitForSelector('body[data-mode=analysis]');
+    if (!await page.$eval('#archive-box', (d) => d.open)) await page.click('#archive-box summary');
+    assert.ok(await page.isDisabled('#practice-all'));
+    await page.check('#practice-all-both');
+    await page.waitForSelector('#practice-all:not([disabled])');
+    assert.match(await page.textContent('#practice-all'), /\(1\)$/);
+    await page.click('#practice-all');
+    await page.waitForSelector('body[data-mode=practice]');
+    assert.match(await page.textContent('#practice-task'), /Nf6\?\?/);
+    assert.match(await page.textContent('#practice-count'), /solved 1/);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+describe('the games kept, and the PGN of a reviewed game on a clock', () => {
+  test('a game played on a clock and resigned is kept across a reload, reviewed from the list; its PGN read back', { timeout: 300000 }, async () => {
+    const page = await openPage();
+    // The clock is a time control of its own where the page has one, else a level.
+    await page.selectOption(await page.$('#time') ? '#time' : '#level', 'c3+2');
+    await page.click('.new-game[data-color=white]');
+    for (const [i, uci] of ['d2d4', 'c1f4'].entries()) {
+      await clickMove(page, uci);
+      await waitForPlies(page, 2 * (i + 1));
+    }
+    await page.click('#resign');
+    await page.click('#resign');
+    await page.waitForSelector('#status.over');
+    if (!await page.$eval('#archive-box', (d) => d.open)) await page.click('#archive-box summary');
+    await page.waitForSelector('#archive-box[data-games="1"]');
+    assert.match(await page.textContent('#archive-list li'), /You – Pelimora 0-1 \(2 moves\)/);
+    const played = await moveList(page);
+
+    // The game's own PGN: the time left after each move.
+    const own = await downloadPgn(page);
+    const ownNodes = [...parsePgn(own)[0].moves.mainlineNodes()];
+    assert.equal(ownNodes.length, 4);
+    for (const n of ownNodes) {
+      const clocks = (n.data.comments || []).map(parseComment).filter((c) => c.clock !== undefined);
+      assert.equal(clocks.length, 1, `one [%clk] on ${n.data.san}: ${own}`);
+      assert.ok(clocks[0].clock > 100 && clocks[0].clock <= 182, `${clocks[0].clock} s left`);
+    }
+
+    await reload(page);
+    if (!await page.$eval('#archive-box', (d) => d.open)) await page.click('#archive-box summary');
+    await page.waitForSelector('#archive-box[data-games="1"]');
+    await page.click('#archive-list button[data-game="0"]');
+    await page.waitForSelector('body[data-mode=review]');
+    assert.deepEqual((await moveList(page)).map((m) => m.replace(/[?!]+$/, '')), played);
+    await reviewDone(page);
+
+    // The reviewed PGN: one evaluation a comment, the review's; the clock kept; the marks as NAGs.
+    const pgn = await downloadPgn(page);
+    fs.writeFileSync(path.join(out, 'review-clock.pgn'), pgn);
+    assert.doesNotMatch(pgn, /\{[^}]*[+-]\d+\.\d\d\/\d+/, 'no score of the game\'s own left');
+    const nodes = [...parsePgn(pgn)[0].moves.mainlineNodes()];
+    for (const n of nodes) {
+      const comments = (n.data.comments || []).map(parseComment);
+      assert.equal(comments.filter((c) => c.evaluation).length, 1, `one evaluation on ${n.data.san}`);
+      assert.equal(comments.filter((c) => c.clock !== undefined).length, 1, `one clock on ${n.data.san}`);
+      assert.ok((n.data.comments || []).every((c) => (c.match(/%eval/g) || []).length <= 1));
+      assert.ok((n.data.nags || []).every((nag) => [2, 4, 6].includes(nag)));
+    }
+    // pgn-extract, another program, reads it back whole.
+    const extract = ['/usr/games/pgn-extract', '/usr/bin/pgn-extract'].find((f) => fs.existsSync(f));
+    if (extract) {
+      const file = path.join(out, 'review-clock.pgn');
+      const r = spawnSync(extract, [file], { encoding: 'utf8' });
+      assert.match(r.stderr, /1 game matched out of 1/, r.stderr);
+      assert.doesNotMatch(r.stderr, /Failed|error/i, r.stderr);
+      assert.match(r.stdout, /\[%eval [^\]]+\]/);
+      assert.match(r.stdout, /\[%clk \d+:\d\d:\d\d\]/);
+    } else {
+      console.log('pgn-extract is not installed (tests/setup-deps.sh installs it): its part skipped');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+async function downloadPgn(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pgn-download')]);
+  return fs.readFileSync(await download.path(), 'utf8');
+}
+
+// The position after a line of UCI moves from the start.
+function positionAt(line) {
+  const game = new Game();
+  for (const m of line.split(' ')) game.play(m);
+  return game.position();
+}

@@ -134,3 +134,17 @@ describe('games whose mistakes are known, by the engine at the page\'s budget', 
     });
   }
 });
+
+describe('a search of the review', () => {
+  test('gives the score of each whole iteration by its depth, the last one its score', { timeout: 120000 }, async () => {
+    const { uci } = await startEngine();
+    const analyse = engineAnalyse(uciGo(uci));
+    // The middle game after 1. e4 e5 2. Nf3 Nc6 3. Bb5, and a mate in 2.
+    for (const fen of ['r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3', '6k1/5ppp/8/8/8/8/1Q3PPP/1R4K1 w - - 0 1']) {
+      const r = await analyse(fen, { depth: 8, movetime: 60000 });
+      assert.equal(r.depth, 8);
+      assert.deepEqual(Object.keys(r.scores).map(Number), [1, 2, 3, 4, 5, 6, 7, 8], fen);
+      assert.deepEqual(r.scores[8], r.mate !== undefined ? { mate: r.mate } : { cp: r.cp }, fen);
+    }
+  });
+});

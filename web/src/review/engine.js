@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The review's analyse(fen) on a search function: one search of the
-// position at the budget, answered with the last whole iteration's info
-// words and the bestmove.
+// position at a budget (the review's, or its deeper check's), answered with the last whole iteration's info
+// words and the bestmove, and the score of each whole iteration by its depth.
 //
 // go(fen, words, onInfo) searches the position with the words of a go
 // command, hands on each info line (parseInfo's words) and resolves to
@@ -10,18 +10,20 @@ import { budgetWords, BUDGET } from './driver.js';
 
 export const uciGo = (uci) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo);
 
-export function engineAnalyse(go, budget = BUDGET) {
-  const words = budgetWords(budget);
-  return async (fen) => {
+export function engineAnalyse(go, defaultBudget = BUDGET) {
+  return async (fen, budget = defaultBudget) => {
     let last = null;
-    const result = await go(fen, words, (info) => {
+    // The score of each whole iteration, by its depth.
+    const scores = {};
+    const result = await go(fen, budgetWords(budget), (info) => {
       if (info.depth !== undefined && info.pv && info.pv.length && !info.bound
           && (!info.multipv || info.multipv === 1) && (info.cp !== undefined || info.mate !== undefined)) {
         last = info;
+        scores[info.depth] = info.mate !== undefined ? { mate: info.mate } : { cp: info.cp };
       }
     });
     if (result.cancelled || !last) return { cancelled: true };
     const { depth, cp, mate, pv } = last;
-    return { depth, cp, mate, pv, bestmove: result.bestmove };
+    return { depth, cp, mate, pv, bestmove: result.bestmove, scores };
   };
 }

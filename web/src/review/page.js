@@ -29,6 +29,8 @@ import {
 import { Review } from './driver.js';
 import { engineAnalyse } from './engine.js';
 import { nextMarked, reviewInput } from './judge.js';
+import { exercisesOf } from './mistakes.js';
+import { createPractice, keepReviewed, startPractice } from './practice.js';
 import { reviewPgn } from './pgn.js';
 
 // The page's search, with one line whatever the analysis had, for a
@@ -56,8 +58,11 @@ function copyOf(game) {
   return copy;
 }
 
-function make(game, from, saved) {
-  const r = { game, from, running: false, error: '' };
+// human: the player's side (the side of the game played, or the one at
+// the board's foot for an opened game); label: the game's name in the
+// list of reviewed games.
+function make(game, from, saved, human = state.human, label = '') {
+  const r = { game, from, running: false, error: '', human, label };
   r.review = new Review(reviewInput(game), {
     analyse,
     stopAnalysis: () => state.uci && state.uci.stop(),
@@ -80,17 +85,35 @@ function scoresToGame(r) {
 
 function progress(r) {
   scoresToGame(r);
+  if (r.review.done) keepReviewed(r.review, r.game, r.human, r.label || gameLabel(r));
   if (state.review !== r) return;
   save();
   render();
 }
 
+function gameLabel(r) {
+  const d = new Date();
+  const date = `${d.getFullYear()}.${String(d.getMonth() + 1).padStart(2, '0')}.${String(d.getDate()).padStart(2, '0')}`;
+  const tags = r.from === 'analysis' && state.analysis && state.analysis.tree.headers;
+  if (tags && tags.get('White')) return `${tags.get('White')} – ${tags.get('Black') || '?'}`;
+  return `${date} ${r.game.ply} plies`;
+}
+
 function startReview() {
   const { game, from } = gameToReview();
   if (!game.ply) return;
+  reviewGame(game, from === 'play' ? state.human : state.orientation, '', from);
+}
+
+// Reviews a game (the one played, an analysis's main line, or one of the
+// games kept).
+function reviewGame(game, human, label, from = 'play', tags = undefined) {
   // The same game again: what was found is taken up where it stopped.
   const old = state.review;
-  const r = make(game, from, old && old.review.toJSON());
+  const same = old && old.game.startFen === game.startFen && old.game.ply === game.ply
+    && old.game.moves.every((m, i) => m.uci === game.moves[i].uci);
+  const r = make(game, from, same ? old.review.toJSON() : undefined, human, label);
+  r.tags = tags;
   changed();
   if (state.uci) state.uci.cancel();
   if (state.mode === 'play') pauseClock();
@@ -183,8 +206,12 @@ addPgnFilter((text) => {
   const from = state.mode === 'review' ? r.from : state.mode;
   if (from !== r.from) return text;
   if (state.mode !== 'review' && !sameGame(gameToReview().game, r.game)) return text;
+  // A game of "Your games" reviewed is not the one played now: its own PGN.
+  const base = state.mode === 'review' && r.from === 'play' && !sameGame(state.game, r.game)
+    ? r.game.pgn({ White: r.tags?.white || '?', Black: r.tags?.black || '?', Date: r.tags?.date || '????.??.??' })
+    : text;
   try {
-    return reviewPgn(text, r.review.input, r.review.records, r.review.judgements());
+    return reviewPgn(base, r.review.input, r.review.records, r.review.judgements());
   } catch {
     return text;
   }
@@ -200,6 +227,8 @@ addStoredPart('review', {
       review: r.review.toJSON(),
       active: state.mode === 'review',
       running: r.running,
+      human: r.human,
+      label: r.label,
     } : null;
   },
   read: (data) => {
@@ -213,7 +242,8 @@ addStoredPart('review', {
     if (!value) return;
     const { data, game, saved } = value;
     const from = data.from === 'analysis' && state.analysis ? 'analysis' : 'play';
-    state.review = make(game, from, saved);
+    const human = data.human === 'black' ? 'black' : 'white';
+    state.review = make(game, from, saved, human, typeof data.label === 'string' ? data.label.slice(0, 300) : '');
     if (data.active === true) {
       state.mode = 'review';
       state.view = null;
@@ -244,10 +274,21 @@ function readSavedReview(v, positions) {
     if (r.depth !== undefined) out.depth = integer(r.depth, 0, 1000, `${what}'s depth`);
     if (r.best !== undefined) out.best = checkUci(r.best, `${what}'s best move`);
     if (r.terminal !== undefined) out.terminal = string(r.terminal, 100, `${what}'s end`);
+    if (r.verified === true) out.verified = true;
+    if (r.byDepth !== undefined) {
+      object(r.byDepth, `${what}'s scores by depth`);
+      out.byDepth = {};
+      for (const [d, sc] of Object.entries(r.byDepth)) {
+        out.byDepth[integer(Number(d), 1, 1000, `${what}'s depth`)] = checkScore(sc, `${what}'s score at depth ${d}`);
+      }
+    }
+    if (r.cut !== undefined) out.cut = oneOf(r.cut, ['repetition', 'dead draw'], `${what}'s cut`);
     if (!out.best && !out.terminal) refuse(`${what} has no best move`);
     return out;
   });
-  return { game: string(v.game, 2000000, 'its game'), budget: v.budget, records };
+  return {
+    version: v.version, game: string(v.game, 2000000, 'its game'), budget: v.budget, checked: v.checked === true, records,
+  };
 }
 
 // ---- the page ----
@@ -259,6 +300,12 @@ export function createReview() {
   $('review-close').addEventListener('click', closeReview);
   $('review-prev').addEventListener('click', () => stepMark(-1));
   $('review-next').addEventListener('click', () => stepMark(1));
+  $('review-practice').addEventListener('click', () => {
+    const r = state.review;
+    const sides = $('review-practice-both').checked ? ['white', 'black'] : [r.human];
+    startPractice(exercisesOf(r.review.input, r.review.records, r.review.judgements(), sides), 'review');
+  });
+  createPractice({ reviewGame });
   addMode('review', {
     next: walk,
     mover: () => undefined,
@@ -286,7 +333,7 @@ function reviewStatus() {
     const m = r.game.moves[ply - 1];
     if (!j) return `${moveName(ply, m.san)}: not reviewed yet.`;
     if (j.forced) return `${moveName(ply, m.san)}: the only move.`;
-    if (j.kind) return `${moveName(ply, m.san)}${j.kind.glyph} ${j.kind.name}: ${j.bestSan} was best.`;
+    if (j.kind) return `${moveName(ply, m.san)}${j.kind.glyph} ${j.kind.name}: ${j.reason ? `${j.reason}; ` : ''}${j.bestSan} was best.`;
     return `${moveName(ply, m.san)}: no mistake.`;
   }
   return r.running ? 'Reviewing the game…' : 'The review: the game\'s start.';
@@ -363,8 +410,12 @@ function renderPanel() {
   const judged = rv.judgements();
   const moves = r.game.ply;
   let text = `${judged.length} of ${moves} moves reviewed`;
-  if (rv.done) text = `All ${moves} moves reviewed, at depth ${rv.budget.depth} in ${Math.round(rv.reachedShare() * 100)}% of the positions`;
-  else if (!r.running) text += ' (stopped)';
+  if (rv.walked) {
+    text = `All ${moves} moves reviewed, at depth ${rv.budget.depth} in ${Math.round(rv.reachedShare() * 100)}% of the positions`;
+    text += rv.done ? `; ${rv.verified} checked deeper` : `; checking the doubtful marks deeper (${rv.verified})`;
+  }
+  if (!rv.done && !r.running) text += ' (stopped)';
+  $('review-panel').dataset.done = String(rv.done);
   $('review-count').textContent = text;
   $('review-stop').disabled = !r.running;
   $('review-resume').disabled = r.running || rv.done || !state.uci;
@@ -375,11 +426,14 @@ function renderPanel() {
     const s = sides[color];
     return `<tr data-color="${color}"><th>${name}</th><td class="n-inaccuracy">${s.inaccuracy}</td>`
       + `<td class="n-mistake">${s.mistake}</td><td class="n-blunder">${s.blunder}</td>`
-      + `<td class="n-loss">${s.moves ? `${s.averageLoss.toFixed(1)}%` : '–'}</td></tr>`;
+      + `<td class="n-loss">${s.moves ? `${s.averageLoss.toFixed(1)}%` : '–'}</td>`
+      + `<td class="n-accuracy">${s.moves ? `${s.accuracy.toFixed(1)}%` : '–'}</td></tr>`;
   };
   $('review-summary').innerHTML = '<tr><th></th><th title="inaccuracies">?!</th><th title="mistakes">?</th>'
-    + '<th title="blunders">??</th><th title="the average loss of expected result a move">loss</th></tr>'
+    + '<th title="blunders">??</th><th title="the average loss of expected result a move">loss</th>'
+    + '<th title="the mean of the moves\' accuracies, from their drops in winning chances">accuracy</th></tr>'
     + row('white', 'White') + row('black', 'Black');
+  $('review-practice').disabled = !rv.done || !state.uci || !judged.some((j) => j.kind);
   const ply = viewPly();
   $('review-prev').disabled = !nextMarked(judged, ply, -1);
   $('review-next').disabled = !nextMarked(judged, ply, 1);
@@ -392,7 +446,8 @@ function moveText(j) {
   const after = j.after.mate === 0 ? '' : ` (${scoreText(j.after)} after it)`;
   if (j.forced) return `<p>${esc(name)}: the only legal move.</p>`;
   if (!j.kind) return `<p>${esc(name)}: lost ${percent(j.loss)} of a point${esc(after)}.</p>`;
-  let html = `<p><b class="mark-${j.kind.kind}">${esc(name)}${j.kind.glyph}</b> ${j.kind.name}: lost `
+  let html = `<p><b class="mark-${j.kind.kind}">${esc(name)}${j.kind.glyph}</b> ${j.kind.name}`
+    + `${j.reason ? `: <span class="reason">${esc(j.reason)}</span>` : ''}; lost `
     + `${percent(j.loss)} of a point${esc(after)}.</p>`
     + `<p class="better">Better was <b>${esc(j.bestSan)}</b>: <span class="line">${esc(j.line)}</span></p>`;
   if (j.refutationLine) html += `<p class="refutation">The answer to ${esc(j.san)}: <span class="line">${esc(j.refutationLine)}</span></p>`;

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A review in the game's PGN, as other programs read one: each judged move
 // gets the score after it as an [%eval] comment (pawns from White's side,
-// or #N for a mate, with the depth), a marked move its NAG ($6 ?!, $2 ?,
-// $4 ??), a word on it with the better move drawn as a green [%cal] arrow,
-// and the better line as a variation beside it.
+// or #N for a mate, with the depth), the one evaluation of its comment
+// (the game's own "+0.35/12" of the engine's move is dropped for it), a
+// marked move its NAG ($6 ?!, $2 ?, $4 ??), a word on it with the better
+// move drawn as a green [%cal] arrow, and the better line as a variation
+// beside it. A game played on a clock gets each move's time left as
+// [%clk].
 import { ChildNode, makeComment, makePgn, parseComment, parsePgn, startingPosition } from 'chessops/pgn';
 import { makeSanAndPlay, parseSan } from 'chessops/san';
 import { parseUci } from 'chessops/util';
-import { legalMove } from '../game.js';
+import { legalMove, uciOf } from '../game.js';
 import { KINDS } from './judge.js';
 
 const QUALITY_NAGS = new Set([1, 2, 3, 4, 5, 6]);
@@ -43,6 +46,41 @@ export function reviewPgn(pgnText, input, records, judgements) {
   return makePgn(game);
 }
 
+// The PGN text of a game with each move's time left as [%clk], as far as
+// its main line is the game played on the clock: clocks = { moves (UCI),
+// ms (the milliseconds left to the mover after each) }.
+export function clockPgn(pgnText, clocks) {
+  if (!clocks || !clocks.ms.length) return pgnText;
+  const [game] = parsePgn(pgnText);
+  if (!game) return pgnText;
+  const start = startingPosition(game.headers);
+  if (start.isErr) return pgnText;
+  const pos = start.value;
+  let i = 0;
+  for (const node of game.moves.mainlineNodes()) {
+    const move = parseSan(pos, node.data.san);
+    if (!move || i >= clocks.ms.length || uciOf(pos, move) !== clocks.moves[i]) break;
+    setClock(node.data, clocks.ms[i++]);
+    pos.play(move);
+  }
+  return i ? makePgn(game) : pgnText;
+}
+
+// The time left on a move's comment: into its first comment that has an
+// evaluation or a clock, or a comment of its own.
+function setClock(data, ms) {
+  if (typeof ms !== 'number') return;
+  const clock = Math.max(0, Math.round(ms / 1000));
+  const comments = (data.comments || []).map((c) => {
+    const parsed = parseComment(c);
+    return parsed.clock !== undefined ? makeComment({ ...parsed, clock: undefined }) : c;
+  }).filter((c) => c.trim());
+  const k = comments.findIndex((c) => parseComment(c).evaluation || ENGINE_SCORE.test(c.trim()));
+  if (k >= 0) comments[k] = makeComment({ ...parseComment(comments[k]), clock });
+  else comments.push(makeComment({ clock }));
+  data.comments = comments;
+}
+
 function sameMove(a, b) {
   return a.from === b.from && a.to === b.to && a.promotion === b.promotion;
 }
@@ -50,12 +88,12 @@ function sameMove(a, b) {
 function annotate(parent, node, pos, j, after) {
   const data = node.data;
   const comments = (data.comments || []).map(withoutReview).filter(Boolean);
-  const evaluation = j.forced ? undefined : evaluationOf(after && after.score, after && after.depth);
+  const evaluation = evaluationOf(after && after.score, after && after.depth);
   let text;
   let shapes = [];
   if (j.kind) {
     data.nags = [...(data.nags || []).filter((n) => !QUALITY_NAGS.has(n)), j.kind.nag];
-    text = `${j.kind.name}. ${j.bestSan} was best.`;
+    text = `${j.kind.name}${j.reason ? `: ${j.reason}` : ''}. ${j.bestSan} was best.`;
     const best = parseUci(j.best);
     if (best && 'from' in best) shapes = [{ color: 'green', from: best.from, to: best.to }];
     addVariation(parent, pos, j);
@@ -65,10 +103,13 @@ function annotate(parent, node, pos, j, after) {
 }
 
 // A comment without its [%eval] and a review's word on the move, which the
-// review writes afresh; '' when nothing else was in it.
-const VERDICT = new RegExp(`^(${KINDS.map((k) => k.name).join('|')})\\. \\S+ was best\\.$`);
+// review writes afresh, and without the engine's own score of its move in
+// the game ("+0.35/12", "-M3/14"); '' when nothing else was in it.
+const VERDICT = new RegExp(`^(${KINDS.map((k) => k.name).join('|')})(: [a-z0-9 ]+)?\\. \\S+ was best\\.$`);
+const ENGINE_SCORE = /^[+-]?(\d+\.\d\d|M\d+)\/\d+$/;
 
 function withoutReview(comment) {
+  if (ENGINE_SCORE.test(comment.trim())) return '';
   const c = parseComment(comment);
   const ours = VERDICT.test(c.text);
   if (!c.evaluation && !ours) return comment;
