@@ -380,7 +380,7 @@ describe('the thinking after a game at a low level', () => {
     await page.selectOption('#level', 'elo800');
     await page.check('#show-thinking');
     await page.click('.new-game[data-color=white]');
-    for (const [uci, plies] of [['e2e4', 2], ['d2d4', 4]]) {
+    for (const [uci, plies] of [['a2a4', 2], ['h2h4', 4]]) {
       await page.waitForFunction(() => /Your move/.test(document.querySelector('#status').textContent), null, WAIT);
       await clickMove(page, uci);
       await waitForPlies(page, plies);
