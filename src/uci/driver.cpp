@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "movegen/history.h"
+#include "search/convert.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -153,11 +154,20 @@ static void RunLevelIterations(Position& pos) {
 }
 
 void RunIterations(Position& pos) {
+    // A level that is clearly winning plays the full search, on a budget.
+    // Its judgement searches a few nodes on fresh counters, far from a poll.
+    bool converting = false;
     if (LevelApplies()) {
+        StartSearch();
+        converting = LevelConverts(pos);
+    }
+    if (LevelApplies() && !converting) {
         RunLevelIterations(pos);
         return;
     }
     StartSearch();
+    if (converting)
+        level_node_limit = CONVERT_NODES;
     root_line_count = 0;
     int64_t nps = 0;
 
@@ -176,9 +186,13 @@ void RunIterations(Position& pos) {
         if (Reporting())
             for (int i = 0; i < count; i++)
                 WriteInfoLine(multi_pv == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
-        if (IterationsDone())
+        if (IterationsDone() || (converting && node_count >= CONVERT_NODES))
             break;
         iteration_depth++;
+    }
+    if (converting) {
+        level_node_limit = 0;
+        WaitForAnswer(!time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0);
     }
 
     // The first iteration is never stopped, so a line exists.
