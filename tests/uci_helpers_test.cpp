@@ -10,6 +10,7 @@
 
 #include "search/tt.h"
 #include "test_util.h"
+#include "uci/budget.h"
 #include "uci/commands.h"
 #include "uci/control.h"
 #include "uci/loop.h"

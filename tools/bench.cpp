@@ -8,7 +8,7 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "search/tt.h"
-#include "uci/commands.h"
+#include "uci/driver.h"
 #include "uci/control.h"
 #include "uci/platform.h"
 

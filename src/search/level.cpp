@@ -45,6 +45,10 @@ static int Between(int low, int high, int part, int whole) {
     return low + (high - low) * part / whole;
 }
 
+bool LevelApplies() {
+    return limit_strength && strength_elo < ELO_MAX;
+}
+
 StrengthLevel LevelForElo(int elo) {
     if (elo < anchors[0].elo)
         elo = anchors[0].elo;

@@ -25,6 +25,10 @@ struct StrengthLevel {
     int time_percent;  // share of the clock's thinking time it may use
 };
 
+// True when UCI_LimitStrength is on and UCI_Elo is below the engine's own
+// strength: the search is then that of the level.
+bool LevelApplies();
+
 // The level of a rating between ELO_MIN and ELO_MAX - 1, from the table of
 // measured anchors, in between by linear interpolation (the node count
 // geometrically).

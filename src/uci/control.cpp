@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "search/level.h"
+#include "uci/loop.h"
 #include "uci/platform.h"
 
 int pondering;
@@ -29,40 +30,6 @@ int stop_requested;
 int quit_requested;
 int input_polling = 1;
 int uci_output = 1;
-
-// One piece of a line: at most size - 1 characters, up to and including a
-// line feed, which is taken off. PIECE_FULL when the piece filled the
-// buffer before any line feed came, so that the line goes on.
-enum { PIECE_NONE, PIECE_LINE, PIECE_FULL };
-
-static int ReadPiece(char* buffer, int size) {
-    // fgets writes its terminator at the last place only when it has read
-    // size - 1 characters; a NUL byte read before that changes nothing.
-    buffer[size - 1] = 1;
-    if (!fgets(buffer, size, stdin))
-        return PIECE_NONE;
-    bool full = buffer[size - 1] == '\0' && buffer[size - 2] != '\n';
-    char* lf = strchr(buffer, '\n');
-    if (lf)
-        *lf = '\0';
-    return full ? PIECE_FULL : PIECE_LINE;
-}
-
-int ReadInputLine(char* buffer, int size) {
-    int piece = ReadPiece(buffer, size);
-    if (piece != PIECE_FULL)
-        return piece == PIECE_NONE ? LINE_NONE : LINE_READ;
-    // The line filled the buffer. Only its line feed, or the end of the
-    // input, may follow; anything else makes it too long, and it is read
-    // to its end so that none of its rest is taken for a line of its own.
-    char rest[256];
-    piece = ReadPiece(rest, sizeof rest);
-    if (piece == PIECE_NONE || (piece == PIECE_LINE && rest[0] == '\0'))
-        return LINE_READ;
-    while (piece == PIECE_FULL)
-        piece = ReadPiece(rest, sizeof rest);
-    return LINE_TOO_LONG;
-}
 
 // One pending line: "stop" and "quit" end the search, "ponderhit" ends
 // pondering, "isready" is answered at once; anything else is dropped.
@@ -92,15 +59,17 @@ void WaitForAnswer(bool until_stop) {
         ReadPendingLine();
 }
 
+bool GoLimitReached() {
+    int64_t elapsed = ClockMs() - start_time;
+    return (time_limited && elapsed >= time_budget) || (move_time >= 0 && elapsed >= move_time)
+           || (node_limit > 0 && node_count >= node_limit);
+}
+
 void PollInput() {
     if (input_polling && InputAvailable())
         ReadPendingLine();
 
-    int64_t elapsed = ClockMs() - start_time;
-    bool limit_reached = (time_limited && elapsed >= time_budget)
-                         || (move_time >= 0 && elapsed >= move_time)
-                         || (node_limit > 0 && node_count >= node_limit)
-                         || (depth_limit > 0 && iteration_depth > depth_limit);
+    bool limit_reached = GoLimitReached() || (depth_limit > 0 && iteration_depth > depth_limit);
     bool level_done = level_node_limit > 0 && node_count >= level_node_limit;
     if (iteration_depth > 1 && (stop_requested || level_done || (limit_reached && !pondering)))
         stop_flag = 1;

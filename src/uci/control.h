@@ -45,6 +45,11 @@ extern int input_polling;
 // 0 keeps the driver's info and bestmove lines off standard output.
 extern int uci_output;
 
+// True when the go command's clock budget, movetime or nodes are used up
+// (whether or not the search ponders). The poll looks at it, and a level's
+// driver after each iteration too, since those may end between polls.
+bool GoLimitReached();
+
 // Reads a pending line, if any, acts on it, then looks at the clock and
 // limits and sets stop_flag when the search has to end (never during the
 // first iteration). Called every POLL_INTERVAL nodes.
@@ -54,13 +59,3 @@ void PollInput();
 // reads lines (waiting for each) until "stop", "quit" or the end of input, or
 // until "ponderhit" unless until_stop is set; "isready" is answered.
 void WaitForAnswer(bool until_stop);
-
-// What ReadInputLine read: nothing (end of input or a read error), a
-// line, or a line longer than size - 1 characters.
-enum { LINE_NONE, LINE_READ, LINE_TOO_LONG };
-
-// Reads one line, up to its line feed, and ends the text there. A line of
-// more than size - 1 characters is read to its end all the same, so that
-// no part of it is taken for a line of its own; the buffer then holds its
-// first size - 1 characters, and the result is LINE_TOO_LONG.
-int ReadInputLine(char* buffer, int size);

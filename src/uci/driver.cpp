@@ -9,8 +9,8 @@
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "uci/commands.h"
 #include "uci/control.h"
+#include "uci/driver.h"
 #include "uci/movetext.h"
 #include "uci/platform.h"
 
@@ -75,18 +75,6 @@ static void StartSearch() {
     stop_requested = 0;
     start_time = ClockMs();
     iteration_depth = 1;
-}
-
-// The go command's nodes, movetime or clock used up: a level looks at them
-// after each iteration too, since its iterations may end between polls.
-static bool GoLimitReached() {
-    int64_t elapsed = ClockMs() - start_time;
-    return (node_limit > 0 && node_count >= node_limit) || (move_time >= 0 && elapsed >= move_time)
-           || (time_limited && elapsed >= time_budget);
-}
-
-bool LevelApplies() {
-    return limit_strength && strength_elo < ELO_MAX;
 }
 
 // The search of a level: iterations over the root lines up to the level's

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command loop and the word handling that every command handler uses.
+// The command loop, its line reader and the word handling that every
+// command handler uses.
 #pragma once
 
 #include <stdint.h>
@@ -23,6 +24,16 @@ void AppendWord(char* text, int size, const char* word);
 // Values beyond the range saturate.
 int64_t ParseNumber(const char* text);
 int ParseInt(const char* text);
+
+// What ReadInputLine read: nothing (end of input or a read error), a
+// line, or a line longer than size - 1 characters.
+enum { LINE_NONE, LINE_READ, LINE_TOO_LONG };
+
+// Reads one line, up to its line feed, and ends the text there. A line of
+// more than size - 1 characters is read to its end all the same, so that
+// no part of it is taken for a line of its own; the buffer then holds its
+// first size - 1 characters, and the result is LINE_TOO_LONG.
+int ReadInputLine(char* buffer, int size);
 
 // Reads the next command line into line (LINE_SIZE bytes); false at end
 // of input. A line longer than LINE_SIZE - 1 characters is read to its end
