@@ -12,7 +12,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "test_util.h"
-#include "uci/commands.h"
+#include "uci/driver.h"
 #include "uci/control.h"
 
 namespace {

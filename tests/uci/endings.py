@@ -10,11 +10,11 @@ on a clock kept here, every move refereed as in games_test.py.
 
 Three suites: kqk (king and queen against a bare king, six positions) and
 krk (king and rook against a bare king, six positions), where only a mate
-within the fifty-move rule counts, and plus5 (twenty positions a few moves
-into the game, a rook or two minor pieces up, which stockfish 15.1 at depth
-16 judges +4.8 to +5.8 for the level's side), played out to the end. The
-level has white in half of the games and black in the other half (the
-position mirrored, the other side to move first). Per level and suite it
+within the fifty-move rule counts, and plus5 (twenty positions from games
+between levels, where stockfish 15.1 first judged one side five pawns or
+more ahead; the level takes that side), played out to the end. In kqk and
+krk the level has white in half of the games and black in the other half
+(the position mirrored, the other side to move first). Per level and suite it
 prints the games won, drawn and lost and the median moves to the win, then
 the targets: kqk won every time; krk at least 5 of 6 from 1200 up and 3 of
 6 below; plus5 lost at most 1 of 20. Not part of make test (make endings);
@@ -47,28 +47,31 @@ KRK = [
     "8/8/4k3/8/8/8/1R6/K7 w - - 0 1",
     "8/2R5/8/8/4k3/8/8/4K3 w - - 0 1",
 ]
-# White to move. (stockfish's score for white at depth 16, the position)
+# Positions of games between levels where stockfish 15.1 at depth 10 first
+# judged one side 5.00 or more ahead: (stockfish's score for white at depth
+# 16 after the moves, the position with white to move, the moves played
+# from it). The side ahead is the level's.
 PLUS5 = [
-    (518, "r1bqkb1r/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"),
-    (536, "r1bqkb1r/ppp1pppp/2n5/3p4/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3"),
-    (537, "r1bqkb1r/ppp1pppp/5n2/3p4/3P4/5N2/PPP1PPPP/RNBQKB1R w KQkq - 2 3"),
-    (539, "r1bqkb1r/pppppppp/5n2/8/2P5/8/PP1PPPPP/RNBQKBNR w KQkq - 1 2"),
-    (550, "r1bqkb1r/pppp1ppp/4pn2/8/2PP4/8/PP2PPPP/RNBQKBNR w KQkq - 0 3"),
-    (569, "r1bqkb1r/pppppp1p/5np1/8/2PP4/8/PP2PPPP/RNBQKBNR w KQkq - 0 3"),
-    (572, "r1bqkbn1/ppp1pppp/2n5/3p4/3PP3/8/PPP2PPP/RNBQKBNR w KQq - 0 3"),
-    (573, "1nbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQk - 0 2"),
-    (577, "1nbqkb1r/pppppp1p/5np1/8/2PP4/8/PP2PPPP/RNBQKBNR w KQk - 0 3"),
-    (579, "r1bqkb1r/ppp1pppp/3p1n2/8/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 1 3"),
-    (-560, "rnbqkb1r/ppp1pppp/3p1n2/8/3PP3/8/PPP2PPP/R1BQKB1R w KQkq - 1 3"),
-    (-556, "rnbqk1nr/pppp1ppp/4p3/8/1bPP4/8/PP2PPPP/1NBQKBNR w Kkq - 1 3"),
-    (-553, "r1bqkbnr/ppp1pppp/2n5/3p4/3PP3/8/PPP2PPP/RNBQKBN1 w Qkq - 0 3"),
-    (-549, "rnbqkb1r/ppp1pppp/3p1n2/8/3PP3/8/PPP2PPP/RNBQKBN1 w Qkq - 1 3"),
-    (-539, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB2 w Qkq - 2 3"),
-    (-536, "rnbqkbnr/pp2pppp/2p5/3p4/3PP3/8/PPP2PPP/1NBQKBNR w Kkq - 0 3"),
-    (-525, "r1bqkbnr/ppp1pppp/2n5/3p4/3PP3/8/PPP2PPP/1NBQKBNR w Kkq - 0 3"),
-    (-502, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/1NBQKB1R w Kkq - 2 3"),
-    (-488, "rnb1kbnr/ppp1pppp/8/3q4/8/8/PPPP1PPP/1NBQKBNR w Kkq - 0 3"),
-    (-479, "rnbqkb1r/ppp1pppp/5n2/3p4/3P4/5N2/PPP1PPPP/R1BQKB1R w KQkq - 2 3"),
+    (-608, "rn2kb1r/ppq2pp1/b1p4p/4p3/P3n3/1PPp1N1P/3P1PP1/1RBQKBNR w Kkq - 0 13", ["c3c4"]),
+    (585, "3r3k/5Q2/1pn4p/p7/P2P4/2qPP1P1/7P/5R1K w - - 7 40", ["f7g6"]),
+    (563, "r3k1nr/p1Q2pp1/1p2p3/1q5p/1B6/P3P3/1P3PPP/2R1K2R w Kkq - 2 20", ["c7d6"]),
+    (-581, "8/5R2/3p2r1/1P6/P2pp3/3N1pkp/3K4/8 w - - 0 56", []),
+    (531, "1r6/prp1kp1p/6p1/4P3/1p1n3P/1P1BN2P/P2K4/3R1R2 w - - 1 29", []),
+    (586, "2r5/1P2n3/6kp/4Q3/7b/8/P4K2/8 w - - 1 56", []),
+    (563, "8/7p/p1Rrk1p1/8/PP3r1P/5P2/4KB2/8 w - - 2 35", ["c6d6"]),
+    (469, "r1b5/1pp1kp1B/3p4/p5n1/6p1/2P5/P1P3P1/R3K1NR w KQ - 1 21", []),
+    (-594, "4rr1k/1p3ppp/3pq3/pN1p4/1n1P1P1n/7P/PPPQBP2/3RK1R1 w - - 11 20", ["g1g3"]),
+    (519, "4kb1r/p3p1pp/2p5/1r1b4/1pP2B1P/1K6/PP2BP2/R6R w k - 0 21", []),
+    (516, "r3kb1r/1p1nppp1/2pqbn2/p7/3P3p/P1N1BN1P/1PP1BPP1/R1Q2K1R w kq - 0 14", ["e3f4"]),
+    (567, "r1b1kb1r/p1p1pppp/1pn1q3/8/3P4/2N1PN2/PPPQ2PP/R3KB1R w KQkq - 0 9", []),
+    (-524, "r4rk1/pbpp1pp1/1p3q1p/2n1Pp2/P4P2/1Q4PP/1P1B1K2/R4B1R w - - 0 20", ["e5f6"]),
+    (540, "2r2rk1/6p1/1p6/p1p1qP2/P1Pp4/1Q1P4/1P4PR/K6R w - - 4 31", []),
+    (-528, "8/8/1p2k3/6Rp/P3r3/5N2/1PP2r2/3K4 w - - 8 38", ["g5g3"]),
+    (506, "r3k3/1pp1q2p/1n1p3b/p3n3/P1P3Q1/4PN1P/1P1B1P2/R3K2R w KQq - 1 21", []),
+    (548, "1r6/2ppkprp/3b4/8/p1N1bP2/2P1B3/PP3RPP/4R1K1 w - - 6 22", []),
+    (548, "r1bq1rk1/pppp1ppp/5n2/n3P3/1b1P1p2/1BN2N2/PPP3PP/R1BQ1RK1 w - - 1 10", []),
+    (577, "r2r2k1/pp3pbp/1q5p/3npN2/1P6/P1P2B2/2Q2PPP/R3K2R w KQ - 6 19", []),
+    (553, "4k3/ppp3p1/1b2r3/R7/2P1N3/1P1P2B1/P3KP1n/8 w - - 3 34", []),
 ]
 LEVELS = [800, 1000, 1200, 1400, 1600, 1800]
 SUITES = ["kqk", "krk", "plus5"]
@@ -83,14 +86,14 @@ def mirrored(fen):
 
 
 def games_of(suite):
-    """(fen, level has white) of each game of a suite."""
+    """(fen, moves played from it, level has white) of each game of a suite."""
     if suite == "plus5":
-        return [(fen, score > 0) for score, fen in PLUS5]
+        return [(fen, moves, score > 0) for score, fen, moves in PLUS5]
     positions = KQK if suite == "kqk" else KRK
     # White in the first three, black in the other three.
     half = len(positions) // 2
-    return [(fen, True) for fen in positions[:half]] + \
-        [(mirrored(fen), False) for fen in positions[half:]]
+    return [(fen, [], True) for fen in positions[:half]] + \
+        [(mirrored(fen), [], False) for fen in positions[half:]]
 
 
 def endings_options(parser):
@@ -140,9 +143,9 @@ def worker(args, tasks, out):
                         return
                 players, current = start_players(args, level), level
             referee, engine, opponent = players
-            fen, white = games_of(suite)[i]
-            game = Game(i + 1, engine, opponent, referee, args, engine_white=white, opening=[],
-                        skill=20, base="fen " + fen)
+            fen, moves, white = games_of(suite)[i]
+            game = Game(i + 1, engine, opponent, referee, args, engine_white=white,
+                        opening=moves, skill=20, base="fen " + fen)
             forfeit = None
             try:
                 result, reason = game.play()
@@ -155,8 +158,9 @@ def worker(args, tasks, out):
                          engine.transcript_text().splitlines()[-40:]))
                 return
             points = engine_points(result, white)
-            # The level's moves: it moves first as white, second as black.
-            moves = (len(game.moves) + (1 if white else 0)) // 2
+            # The level's moves after the given ones; white moves first.
+            moves = sum(1 for ply in range(len(moves), len(game.moves))
+                        if (ply % 2 == 0) == white)
             summary = ("level %d %s %d (%s): %s, %d moves, %s%s"
                        % (level, suite, i + 1, "white" if white else "black", result, moves,
                           reason, " (%s)" % forfeit if forfeit else ""))
