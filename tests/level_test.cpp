@@ -237,6 +237,20 @@ static std::string PlayOut(const char* fen, int elo, int& level_moves) {
     }
 }
 
+TEST_F(ConvertTest, ConvertingLevelSearchesOneLineOnItsBudget) {
+    // Whatever MultiPV says, and with no limit of the go command but a
+    // depth far away, the level's own node budget ends the search.
+    Position pos = LoadOrFail("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+    multi_pv = 3;
+    Move m = DriverMove(pos, ELO_MIN);
+    EXPECT_EQ(root_line_count, 1);
+    EXPECT_NE(m, 0);
+    EXPECT_GE(node_count, CONVERT_NODES);
+    EXPECT_LT(node_count, CONVERT_NODES + POLL_INTERVAL + 1);
+    EXPECT_LT(iteration_depth, 30);
+    EXPECT_EQ(level_node_limit, 0);
+}
+
 TEST_F(ConvertTest, LevelsMateWithAQueenOrARook) {
     struct Case {
         const char* fen;

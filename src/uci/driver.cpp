@@ -156,13 +156,15 @@ void RunIterations(Position& pos) {
     StartSearch();
     if (converting)
         level_node_limit = CONVERT_NODES;
+    // A level reports one line whatever MultiPV says.
+    int wanted = converting ? 1 : multi_pv;
     root_line_count = 0;
     int64_t nps = 0;
 
     // The iteration under way; root_lines keeps the last finished one.
     static RootLine lines[MAX_ROOT_LINES];
     while (true) {
-        int count = SearchRootLines(pos, iteration_depth, multi_pv, lines);
+        int count = SearchRootLines(pos, iteration_depth, wanted, lines);
         // An unfinished iteration is thrown away.
         if (stop_flag)
             break;
@@ -173,7 +175,7 @@ void RunIterations(Position& pos) {
         int64_t elapsed = Elapsed(nps);
         if (Reporting())
             for (int i = 0; i < count; i++)
-                WriteInfoLine(multi_pv == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
+                WriteInfoLine(wanted == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
         if (IterationsDone() || (converting && node_count >= CONVERT_NODES))
             break;
         iteration_depth++;

@@ -18,7 +18,7 @@ krk the level has white in half of the games and black in the other half
 prints the games won, drawn and lost and the median moves to the win, then
 the targets: kqk won every time; krk at least 5 of 6 from 1200 up and 3 of
 6 below; plus5 lost at most 1 of 20. Not part of make test (make endings);
-the whole run takes about an hour with three games at once.
+the whole run takes about three quarters of an hour with three games at once.
 """
 import multiprocessing
 import statistics
@@ -107,6 +107,9 @@ def endings_options(parser):
     parser.add_argument("--max-plies", type=int, default=400,
                         help="plies after which a game is a draw (default 400)")
     parser.add_argument("--jobs", type=int, default=3, help="games at once (default 3)")
+    parser.add_argument("--against", type=int, metavar="ELO",
+                        help="stockfish with UCI_LimitStrength at this UCI_Elo (1350-2850) "
+                             "instead of at full strength")
     parser.set_defaults(ponder=False, isready_before_go=False)
 
 
@@ -118,6 +121,9 @@ def start_players(args, level):
     opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
     opponent.send("setoption name Threads value 1")
     opponent.send("setoption name Hash value 16")
+    if args.against:
+        opponent.send("setoption name UCI_LimitStrength value true")
+        opponent.send("setoption name UCI_Elo value %d" % args.against)
     return referee, engine, opponent
 
 
@@ -193,9 +199,10 @@ def main():
     args, rest = parse_args(__doc__.splitlines()[0], endings_options)
     if rest:
         sys.exit("unknown arguments: %s" % " ".join(rest))
-    print("%s: levels %s, suites %s, at %s against stockfish at full strength, %d at once"
+    print("%s: levels %s, suites %s, at %s against stockfish %s, %d at once"
           % (" ".join(args.engine), " ".join(map(str, args.levels)), " ".join(args.suites),
-             args.tc, args.jobs), flush=True)
+             args.tc, "at UCI_Elo %d" % args.against if args.against else "at full strength",
+             args.jobs), flush=True)
     tasks = multiprocessing.Queue()
     for level in args.levels:
         for suite in args.suites:
