@@ -258,11 +258,11 @@ TEST_F(ConvertTest, LevelsMateWithAQueenOrARook) {
         int most_moves;  // the level mates in at most this many moves
     };
     const Case cases[] = {
-        { "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", ELO_MIN, 12 },
-        { "k7/8/8/8/8/2q5/8/5K2 b - - 0 1", ELO_MIN, 12 },
-        { "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", ELO_MIN, 25 },
-        { "8/8/8/3k4/8/2K5/8/7R w - - 0 1", 1000, 25 },
-        { "4k3/8/8/3K4/8/8/8/r7 b - - 0 1", 1600, 25 },
+        { "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", ELO_MIN, 10 },
+        { "k7/8/8/8/8/2q5/8/5K2 b - - 0 1", ELO_MIN, 10 },
+        { "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", ELO_MIN, 20 },
+        { "8/8/8/3k4/8/2K5/8/7R w - - 0 1", 1000, 20 },
+        { "4k3/8/8/3K4/8/8/8/r7 b - - 0 1", 1600, 20 },
     };
     for (const Case& c : cases) {
         int moves = 0, again = 0;
@@ -271,7 +271,6 @@ TEST_F(ConvertTest, LevelsMateWithAQueenOrARook) {
         // The same game, move for move, when played again.
         EXPECT_EQ(PlayOut(c.fen, c.elo, again), game) << c.fen;
         EXPECT_EQ(again, moves);
-        printf("  %s at %d: mate in %d moves:%s\n", c.fen, c.elo, moves, game.c_str());
     }
 }
 
