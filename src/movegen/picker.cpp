@@ -11,6 +11,13 @@ void PickerInit(MovePicker& picker, Move hash_move) {
     picker.hash_move = hash_move;
 }
 
+void PickerInitList(MovePicker& picker, Move* list, int count) {
+    picker.stage = STAGE_LIST;
+    picker.hash_move = 0;
+    picker.next = list;
+    picker.last = list + count;
+}
+
 void ScoreCaptures(const Position& pos, const Move* list, const Move* end, int* scores) {
     for (const Move* m = list; m < end; m++, scores++) {
         int from = MoveFrom(*m), to = MoveTo(*m);
@@ -55,6 +62,19 @@ Move SelectBest(Move* list, int* scores, Move*& next, Move* end, Move*& sorted) 
     return *next++;
 }
 
+// Starts a list of moves generated into the picker's moves up to last,
+// to be handed out best first once they are scored.
+static void StartList(MovePicker& picker, Move* last) {
+    picker.last = last;
+    picker.next = picker.moves;
+    picker.sorted = last;
+}
+
+// The best-scored move of the list not handed out yet; the list must have one.
+static Move NextBest(MovePicker& picker) {
+    return SelectBest(picker.moves, picker.scores, picker.next, picker.last, picker.sorted);
+}
+
 // A killer is tried only onto an empty square, so it is never a capture.
 static bool IsKillerPlayable(const Position& pos, const MovePicker& picker, Move m) {
     return m != 0 && m != picker.hash_move && pos.board[MoveTo(m)] == EMPTY
@@ -69,16 +89,14 @@ Move PickNext(const Position& pos, MovePicker& picker, int ply) {
             return picker.hash_move;
         // fall through
     case STAGE_GEN_CAPTURES:
-        picker.last = GenCaptures(pos, picker.moves);
+        StartList(picker, GenCaptures(pos, picker.moves));
         ScoreCaptures(pos, picker.moves, picker.last, picker.scores);
-        picker.next = picker.moves;
-        picker.sorted = picker.last;
         picker.bad_end = picker.bad;
         picker.stage = STAGE_CAPTURES;
         // fall through
     case STAGE_CAPTURES:
         while (picker.next < picker.last) {
-            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last, picker.sorted);
+            Move m = NextBest(picker);
             if (m == picker.hash_move)
                 continue;
             if (!IsBadCapture(pos, m))
@@ -99,15 +117,13 @@ Move PickNext(const Position& pos, MovePicker& picker, int ply) {
         // fall through
     case STAGE_GEN_QUIETS:
         // The quiet moves are written over the captures.
-        picker.last = GenQuiets(pos, picker.moves);
+        StartList(picker, GenQuiets(pos, picker.moves));
         ScoreQuiets(pos, picker.moves, picker.last, picker.scores);
-        picker.next = picker.moves;
-        picker.sorted = picker.last;
         picker.stage = STAGE_QUIETS;
         // fall through
     case STAGE_QUIETS:
         while (picker.next < picker.last) {
-            Move m = SelectBest(picker.moves, picker.scores, picker.next, picker.last, picker.sorted);
+            Move m = NextBest(picker);
             if (m != picker.hash_move && m != killers[ply][0] && m != killers[ply][1])
                 return m;
         }
@@ -118,5 +134,7 @@ Move PickNext(const Position& pos, MovePicker& picker, int ply) {
         if (picker.next < picker.bad_end)
             return *picker.next++;
         return 0;
+    case STAGE_LIST:
+        return picker.next < picker.last ? *picker.next++ : 0;
     }
 }

@@ -14,10 +14,12 @@ enum PickerStage {
     STAGE_GEN_QUIETS,    // generate and score the quiet moves
     STAGE_QUIETS,        // hand out quiet moves in history order
     STAGE_BAD_CAPTURES,  // hand out the deferred captures
+    STAGE_LIST,          // hand out a given list in its order
 };
 
 // One per node, on the search's stack. `next` walks `moves` during the
-// capture and quiet stages and `bad` during the last one.
+// capture and quiet stages, `bad` during the losing captures, and the
+// caller's list up to `last` in a picker of a given list.
 struct MovePicker {
     int stage;
     Move hash_move;
@@ -32,6 +34,10 @@ struct MovePicker {
 
 // Sets a picker up for a node whose table move is hash_move (0 if none).
 void PickerInit(MovePicker& picker, Move hash_move);
+
+// Sets a picker up to hand out the count moves of list in their order and
+// nothing else; list stays the caller's and must outlive the picker.
+void PickerInitList(MovePicker& picker, Move* list, int count);
 
 // The next move of the node, or 0 when there is none; keeps returning 0.
 // After a move is returned, stage is STAGE_QUIETS exactly when the move

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Alpha-beta search with a table, null move, check extension and one-ply
-// late-move reductions.
+// late-move reductions. Its root node is the one move loop of every root
+// search (root.cpp): it passes over the moves of MultiPV's earlier lines,
+// and at a level it takes the level's moves in their order and scores each.
 #include "search/search.h"
 
 #include "board/attacks.h"
@@ -45,13 +47,8 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
         return QSearch(pos, ply, alpha, beta, pv);
 
     // 2. Counting and polling
-    node_count++;
-    if (++poll_count >= POLL_INTERVAL) {
-        PollInput();
-        if (stop_flag)
-            return 0;
-        poll_count = 0;
-    }
+    if (CountNodeAndPoll())
+        return 0;
 
     // 3-4. Empty line; repetitions below the root are draws
     pv[0] = 0;
@@ -87,10 +84,15 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
         }
     }
 
-    // 8. Move loop
+    // 8. Move loop. A level's root takes its moves in the order of its
+    // lines, so none of them is reduced.
     Bitboard pin_lines = PinLines(pos, us);
+    bool level = ply == 0 && level_root.count > 0;
     MovePicker picker;
-    PickerInit(picker, hash_move);
+    if (level)
+        PickerInitList(picker, level_root.moves, level_root.count);
+    else
+        PickerInit(picker, hash_move);
     int orig_alpha = alpha, best = -INF_SCORE, legal = 0;
     for (Move m; (m = PickNext(pos, picker, ply)) != 0;) {
         // At the root, the moves of the lines found before this one are
@@ -125,12 +127,21 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
             HashStore(pos.key, m, v, BOUND_LOWER, depth, ply);
             return v;
         }
+        // A level notes every move's score, exact when above the floor it
+        // was searched with; its moves are all legal, so m is line `legal`.
+        if (level) {
+            level_root.lines[legal].score = v;
+            level_root.lines[legal].exact = v > alpha;
+        }
         if (v > best) {
             best = v;
             if (v > alpha) {
                 alpha = v;
                 PvPrepend(pv, m, child_pv);
             }
+            // A level's floor stays its margin below the best.
+            if (level)
+                alpha = best - level_root.margin > -INF_SCORE ? best - level_root.margin : -INF_SCORE;
         }
         legal++;
     }
@@ -139,9 +150,10 @@ int AlphaBeta(Position& pos, int ply, int alpha, int beta, int depth, Move* pv, 
     if (legal == 0)
         return in_check ? ply - MATE_SCORE : 0;
 
-    // 10. Store the result
+    // 10. Store the result; a level's root rewards no move
     if (alpha > orig_alpha) {
-        UpdateKillersHistory(pos, pv[0], depth, ply);
+        if (!level)
+            UpdateKillersHistory(pos, pv[0], depth, ply);
         HashStore(pos.key, pv[0], best, BOUND_EXACT, depth, ply);
     } else {
         HashStore(pos.key, 0, best, BOUND_UPPER, depth, ply);

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Strength levels: the table, the random generator, the root lines and the
-// choice among them.
+// Strength levels: the table, the random generator and the choice among
+// the root lines.
 #include "search/level.h"
 
-#include "board/attacks.h"
-#include "board/makemove.h"
-#include "movegen/movegen.h"
-#include "search/search.h"
 #include "search/tt.h"
 #include "uci/control.h"
 
@@ -86,59 +82,6 @@ uint64_t TextHash(const char* text) {
     for (; *text; text++)
         h = (h ^ (uint8_t)*text) * 0x100000001B3ULL;
     return h;
-}
-
-int GenLevelLines(Position& pos, LevelLine* lines) {
-    Move list[2 * MOVE_LIST_SIZE];
-    Move* end = GenQuiets(pos, GenCaptures(pos, list));
-    int us = pos.side, count = 0;
-    UndoInfo undo;
-    for (Move* m = list; m < end && count < MAX_MOVES; m++) {
-        MakeMove(pos, *m, undo);
-        bool legal = !InCheck(pos, us);
-        UnmakeMove(pos, *m, undo);
-        if (legal)
-            lines[count++] = LevelLine{ *m, -INF_SCORE, 0 };
-    }
-    return count;
-}
-
-int SearchLevelLines(Position& pos, int depth, int margin, LevelLine* lines, int count, Move* pv) {
-    node_count++;
-    poll_count++;
-    pv[0] = 0;
-    Move child_pv[PV_SIZE];
-    UndoInfo undo;
-    int us = pos.side;
-    int best = -INF_SCORE, floor = -INF_SCORE;
-    for (int i = 0; i < count; i++) {
-        Move m = lines[i].move;
-        MakeMove(pos, m, undo);
-        int extension = GivesCheck(pos, m, us) ? 1 : 0;
-        int v = -AlphaBeta(pos, 1, -INF_SCORE, -floor, depth - 1 + extension, child_pv, 1);
-        UnmakeMove(pos, m, undo);
-        if (stop_flag)
-            return 0;
-        lines[i].score = v;
-        lines[i].exact = v > floor;
-        if (v > best) {
-            best = v;
-            PvPrepend(pv, m, child_pv);
-            floor = best - margin > -INF_SCORE ? best - margin : -INF_SCORE;
-        }
-    }
-
-    // Best first; insertion sort keeps the order of equal scores.
-    for (int i = 1; i < count; i++) {
-        LevelLine line = lines[i];
-        int j = i;
-        for (; j > 0 && lines[j - 1].score < line.score; j--)
-            lines[j] = lines[j - 1];
-        lines[j] = line;
-    }
-    if (pv[0] != 0)
-        HashStore(pos.key, pv[0], best, BOUND_EXACT, depth, 0);
-    return best;
 }
 
 int ChooseLevelLine(const LevelLine* lines, int count, const StrengthLevel& level, uint64_t& seed) {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Playing strength below the engine's own: the levels of the UCI_Elo
-// option, the root search that scores every move near the best one, and the
-// seeded choice among those moves. All of it is integer arithmetic, so the
-// same seed and the same position give the same move on every build.
+// option, and the seeded choice among the moves that the levels' root
+// search (SearchLevelLines) scores near the best one. All of it is integer
+// arithmetic, so the same seed and the same position give the same move on
+// every build.
 #pragma once
 
 #include <stdint.h>
 
 #include "board/types.h"
+#include "search/search.h"
 
 // The UCI_Elo option's range. ELO_MAX is the engine's own strength, on the
 // scale of the README's strength table: a level there plays at full strength.
@@ -40,27 +42,6 @@ uint64_t NextRandom(uint64_t& state);
 
 // FNV-1a hash of a text, for the seed.
 uint64_t TextHash(const char* text);
-
-// One legal move at the root with its score from the last finished
-// iteration. exact is 0 when the score is only an upper bound (the move
-// scored below the margin of the best).
-struct LevelLine {
-    Move move;
-    int score;
-    int exact;
-};
-
-// The legal moves of pos into lines (at most MAX_MOVES); returns how many.
-int GenLevelLines(Position& pos, LevelLine* lines);
-
-// One iteration of depth `depth` over the root moves: the first move with
-// the full window, every other one with a window whose floor is `margin`
-// below the best score so far, so that each move within the margin of the
-// best gets an exact score. Leaves lines sorted by score, best first (the
-// order of equal scores kept), fills pv with the best line and returns its
-// score. Returns 0 at once when stop_flag is set; the lines then keep the
-// previous order but may hold scores of this unfinished iteration.
-int SearchLevelLines(Position& pos, int depth, int margin, LevelLine* lines, int count, Move* pv);
 
 // The index in lines (sorted, best first) of the move the level plays: a
 // mate to give is always played; otherwise each move with an exact score

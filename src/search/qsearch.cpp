@@ -12,13 +12,8 @@
 
 int QSearch(Position& pos, int ply, int alpha, int beta, Move* pv) {
     // 1. Counting and polling, as in AlphaBeta
-    node_count++;
-    if (++poll_count >= POLL_INTERVAL) {
-        PollInput();
-        if (stop_flag)
-            return 0;
-        poll_count = 0;
-    }
+    if (CountNodeAndPoll())
+        return 0;
 
     // 2-3. Empty line; ply limit
     pv[0] = 0;

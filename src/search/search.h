@@ -40,6 +40,28 @@ inline void PvPrepend(Move* pv, Move m, const Move* child_pv) {
     } while (child_pv[i++] != 0);
 }
 
+// One legal move at the root with its score from the last finished
+// iteration of a level's search. exact is 0 when the score is only an
+// upper bound (the move scored at or below the margin under the best).
+struct LevelLine {
+    Move move;
+    int score;
+    int exact;
+};
+
+// The root of a level's search, while SearchLevelLines runs (count is 0
+// otherwise): AlphaBeta at ply 0 takes the count moves of `moves` in their
+// order, searches each with a window whose floor stays `margin` below the
+// best score so far, and notes each one's score in lines, with moves[i]
+// the move of lines[i].
+struct LevelRoot {
+    Move* moves;
+    LevelLine* lines;
+    int count;
+    int margin;
+};
+extern LevelRoot level_root;
+
 // One iteration at depth: up to count lines into lines, best first. Line i
 // is the best line of the root moves that the lines before it do not start
 // with, searched with the full window and lengthened from the table. Gives
@@ -47,6 +69,19 @@ inline void PvPrepend(Move* pv, Move m, const Move* child_pv) {
 // and one line with an empty pv and the mate or stalemate score when it has
 // none. Once stop_flag is set the lines are unfinished and it gives 0.
 int SearchRootLines(Position& pos, int depth, int count, RootLine* lines);
+
+// The legal moves of pos into lines (at most MAX_MOVES); returns how many.
+int GenLevelLines(Position& pos, LevelLine* lines);
+
+// A level's iteration of depth `depth` over the root moves of lines, in
+// their order: the first move with the full window, every other one with a
+// window whose floor is `margin` below the best score so far, so that each
+// move within the margin of the best gets an exact score. Leaves lines
+// sorted by score, best first (the order of equal scores kept), fills pv
+// with the best line and returns its score. Returns 0 at once when
+// stop_flag is set; the lines then keep the previous order but may hold
+// scores of this unfinished iteration.
+int SearchLevelLines(Position& pos, int depth, int margin, LevelLine* lines, int count, Move* pv);
 
 // Fail-soft alpha-beta over the position; pv receives the best line (empty
 // when no move raised alpha). Returns 0 at once from every node once

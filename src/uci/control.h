@@ -55,6 +55,19 @@ bool GoLimitReached();
 // first iteration). Called every POLL_INTERVAL nodes.
 void PollInput();
 
+// Counts one node of the search (AlphaBeta and QSearch alike) and, every
+// POLL_INTERVAL nodes, calls PollInput; true when the search has to stop.
+inline bool CountNodeAndPoll() {
+    node_count++;
+    if (++poll_count < POLL_INTERVAL)
+        return false;
+    PollInput();
+    if (stop_flag)
+        return true;
+    poll_count = 0;
+    return false;
+}
+
 // After a level's search has ended while the search must not answer yet:
 // reads lines (waiting for each) until "stop", "quit" or the end of input, or
 // until "ponderhit" unless until_stop is set; "isready" is answered.
