@@ -7,6 +7,10 @@ on a clock kept here, every move refereed as in games_test.py.
     python3 tests/uci/endings.py --engine build/pelimora
     python3 tests/uci/endings.py --levels 800 1000 --suites krk --jobs 3 \\
         --engine build/pelimora
+    python3 tests/uci/endings.py --suites plus5 --opponent ladder --engine build/pelimora
+
+With --opponent the other side is stockfish held back (sf1400), the engine
+at a level (1000), or each level's opponent of make calibrate (ladder).
 
 Three suites: kqk (king and queen against a bare king, six positions) and
 krk (king and rook against a bare king, six positions), where only a mate
@@ -107,23 +111,52 @@ def endings_options(parser):
     parser.add_argument("--max-plies", type=int, default=400,
                         help="plies after which a game is a draw (default 400)")
     parser.add_argument("--jobs", type=int, default=3, help="games at once (default 3)")
-    parser.add_argument("--against", type=int, metavar="ELO",
-                        help="stockfish with UCI_LimitStrength at this UCI_Elo (1350-2850) "
-                             "instead of at full strength")
+    parser.add_argument("--opponent", default="sf", metavar="WHO",
+                        help="sf: stockfish at full strength (the default); sfELO: stockfish "
+                             "with UCI_LimitStrength at UCI_Elo ELO (1350-2850); ELO: the engine "
+                             "at level ELO; ladder: each level's opponent of make calibrate "
+                             "(from 1350 up stockfish at the level's UCI_Elo, below it the level "
+                             "200 above)")
     parser.set_defaults(ponder=False, isready_before_go=False)
+
+
+def opponent_of(args, level):
+    """("sf", UCI_Elo or None for full strength) or ("level", UCI_Elo)."""
+    who = args.opponent
+    if who == "ladder":
+        return ("sf", level) if level >= 1350 else ("level", level + 200)
+    if who == "sf":
+        return ("sf", None)
+    if who.startswith("sf"):
+        return ("sf", int(who[2:]))
+    return ("level", int(who))
+
+
+def opponent_name(opponent):
+    kind, elo = opponent
+    if kind == "level":
+        return "level %d" % elo
+    return "stockfish at UCI_Elo %d" % elo if elo else "stockfish at full strength"
+
+
+def limit(player, elo):
+    player.send("setoption name UCI_LimitStrength value true")
+    player.send("setoption name UCI_Elo value %d" % elo)
 
 
 def start_players(args, level):
     referee = Referee(args.stockfish)
     engine = start_player(args.engine, "engine", 30.0 * args.slack)
-    engine.send("setoption name UCI_LimitStrength value true")
-    engine.send("setoption name UCI_Elo value %d" % level)
-    opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
-    opponent.send("setoption name Threads value 1")
-    opponent.send("setoption name Hash value 16")
-    if args.against:
-        opponent.send("setoption name UCI_LimitStrength value true")
-        opponent.send("setoption name UCI_Elo value %d" % args.against)
+    limit(engine, level)
+    kind, elo = opponent_of(args, level)
+    if kind == "sf":
+        opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
+        opponent.send("setoption name Threads value 1")
+        opponent.send("setoption name Hash value 16")
+    else:
+        opponent = start_player(args.engine, "opponent", 30.0 * args.slack)
+    if elo:
+        limit(opponent, elo)
     return referee, engine, opponent
 
 
@@ -167,9 +200,10 @@ def worker(args, tasks, out):
             # The level's moves after the given ones; white moves first.
             moves = sum(1 for ply in range(len(moves), len(game.moves))
                         if (ply % 2 == 0) == white)
-            summary = ("level %d %s %d (%s): %s, %d moves, %s%s"
-                       % (level, suite, i + 1, "white" if white else "black", result, moves,
-                          reason, " (%s)" % forfeit if forfeit else ""))
+            summary = ("level %d %s %d (%s) vs %s: %s, %d moves, %s%s"
+                       % (level, suite, i + 1, "white" if white else "black",
+                          opponent_name(opponent_of(args, level)), result, moves, reason,
+                          " (%s)" % forfeit if forfeit else ""))
             out.put(("game", level, suite, points, moves, summary))
             for player in (engine, opponent):
                 player.log = []
@@ -199,10 +233,10 @@ def main():
     args, rest = parse_args(__doc__.splitlines()[0], endings_options)
     if rest:
         sys.exit("unknown arguments: %s" % " ".join(rest))
-    print("%s: levels %s, suites %s, at %s against stockfish %s, %d at once"
+    print("%s: levels %s, suites %s, at %s against %s, %d at once"
           % (" ".join(args.engine), " ".join(map(str, args.levels)), " ".join(args.suites),
-             args.tc, "at UCI_Elo %d" % args.against if args.against else "at full strength",
-             args.jobs), flush=True)
+             args.tc, "the ladder's opponents" if args.opponent == "ladder"
+             else opponent_name(opponent_of(args, 0)), args.jobs), flush=True)
     tasks = multiprocessing.Queue()
     for level in args.levels:
         for suite in args.suites:
