@@ -3,17 +3,22 @@
 // root lines within the margin and the choice among them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "movegen/history.h"
 #include "search/convert.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "test_util.h"
-#include "uci/driver.h"
 #include "uci/control.h"
+#include "uci/driver.h"
 
 namespace {
 
@@ -108,6 +113,12 @@ protected:
         input_polling = 0;
         uci_output = 0;
         stop_flag = 0;
+        pondering = 0;
+        time_limited = 0;
+        node_limit = 0;
+        move_time = -1;
+        depth_limit = 0;
+        multi_pv = 1;
         HashClear();
     }
 };
@@ -136,6 +147,201 @@ TEST_F(LevelSearchTest, MovesWithinTheMarginGetExactScores) {
         if (margin == 300)
             EXPECT_GT(exact, 10);
     }
+}
+
+// Positions of short random games from the start and from Kiwipete: every
+// tenth position of each, so that quiet ones and sharp ones both come.
+std::vector<Position> RandomGamePositions(int games, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<Position> found;
+    const char* const starts[] = { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                                   "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" };
+    for (int g = 0; g < games; g++) {
+        Position pos = LoadOrFail(starts[g % 2]);
+        for (int ply = 0; ply < 60; ply++) {
+            std::vector<Move> legal = LegalMoves(pos);
+            if (legal.empty())
+                break;
+            if (ply % 10 == 5)
+                found.push_back(pos);
+            UndoInfo undo;
+            MakeMove(pos, legal[rng() % legal.size()], undo);
+        }
+    }
+    return found;
+}
+
+TEST_F(LevelSearchTest, ExactLinesHaveTheFullWindowScore) {
+    // A line marked exact scored above its window's floor, where the
+    // window did not bound it: a full-window search of its move alone,
+    // from an empty table, gives the same score.
+    int exact_lines = 0, at_floor = 0;
+    for (const Position& game_pos : RandomGamePositions(12, 5)) {
+        Position pos = game_pos;
+        for (int depth : { 1, 2 })
+            for (int margin : { 0, 30 }) {
+                LevelLine lines[MAX_MOVES];
+                int count = GenLevelLines(pos, lines);
+                HashClear();
+                ClearKillersHistory();
+                Move pv[PV_SIZE];
+                int best = SearchLevelLines(pos, depth, margin, lines, count, pv);
+                for (int i = 0; i < count; i++) {
+                    at_floor += lines[i].score == best - margin;
+                    if (!lines[i].exact)
+                        continue;
+                    exact_lines++;
+                    HashClear();
+                    ClearKillersHistory();
+                    UndoInfo undo;
+                    MakeMove(pos, lines[i].move, undo);
+                    int extension = InCheck(pos, pos.side) ? 1 : 0;
+                    Move child_pv[PV_SIZE];
+                    int v = -AlphaBeta(pos, 1, -INF_SCORE, INF_SCORE, depth - 1 + extension, child_pv, 1);
+                    UnmakeMove(pos, lines[i].move, undo);
+                    EXPECT_EQ(lines[i].score, v) << MoveText(lines[i].move) << " depth " << depth
+                                                 << " margin " << margin;
+                }
+            }
+    }
+    EXPECT_GT(exact_lines, 200);
+    EXPECT_GT(at_floor, 20);
+}
+
+TEST_F(LevelSearchTest, CheckAtTheRootIsExtended) {
+    // Qg8+ Rxg8 Nf7# is seen at depth 2 only when the check is searched a
+    // ply deeper; the level then plays the mate, as it plays every mate.
+    Position pos = LoadOrFail("5r1k/6pp/7N/3Q4/8/8/8/6K1 w - -");
+    LevelLine lines[MAX_MOVES];
+    int count = GenLevelLines(pos, lines);
+    Move pv[PV_SIZE];
+    for (int depth = 1; depth <= 2; depth++)
+        SearchLevelLines(pos, depth, 100, lines, count, pv);
+    EXPECT_EQ(MoveText(lines[0].move), "d5g8");
+    EXPECT_EQ(lines[0].score, MATE_SCORE - 3);
+    for (uint64_t seed = 0; seed < 20; seed++) {
+        uint64_t s = seed;
+        EXPECT_EQ(ChooseLevelLine(lines, count, LevelForElo(ELO_MIN), s), 0);
+    }
+}
+
+// The last info line's score and first move, and the bestmove, of what the
+// driver printed.
+struct Answer {
+    int depth = 0, score = 0;
+    std::string first, best;
+};
+
+Answer ReadAnswer(const std::string& out) {
+    Answer a;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string w;
+        words >> w;
+        if (w == "bestmove") {
+            words >> a.best;
+            continue;
+        }
+        while (words >> w) {
+            if (w == "depth")
+                words >> a.depth;
+            else if (w == "cp")
+                words >> a.score;
+            else if (w == "pv")
+                words >> a.first;
+        }
+    }
+    return a;
+}
+
+TEST_F(LevelSearchTest, InfoScoreIsThatOfTheMovePlayed) {
+    // Where the level plays another move than the best, its last info line
+    // gives that move with that move's own score, the one its lines hold
+    // after the same iterations.
+    limit_strength = 1;
+    strength_elo = ELO_MIN;
+    StrengthLevel level = LevelForElo(ELO_MIN);
+    int other_moves = 0;
+    for (const Position& game_pos : RandomGamePositions(6, 11)) {
+        for (uint64_t hash = 1; hash <= 3; hash++) {
+            Position pos = game_pos;
+            go_hash = hash;
+            depth_limit = 2;
+            HashClear();
+            uci_output = 1;
+            testing::internal::CaptureStdout();
+            RunIterations(pos);
+            Answer a = ReadAnswer(testing::internal::GetCapturedStdout());
+            uci_output = 0;
+            ASSERT_EQ(a.first, a.best);
+
+            LevelLine lines[MAX_MOVES];
+            int count = GenLevelLines(pos, lines);
+            HashClear();
+            ClearKillersHistory();
+            Move pv[PV_SIZE];
+            for (int depth = 1; depth <= a.depth; depth++)
+                SearchLevelLines(pos, depth, level.margin, lines, count, pv);
+            int i = 0;
+            while (i < count && MoveText(lines[i].move) != a.best)
+                i++;
+            ASSERT_LT(i, count) << a.best;
+            EXPECT_EQ(a.score, lines[i].score) << a.best;
+            other_moves += lines[i].score != lines[0].score;
+        }
+    }
+    limit_strength = 0;
+    depth_limit = 0;
+    EXPECT_GT(other_moves, 5) << other_moves;
+}
+
+TEST_F(LevelSearchTest, TheRootTakesTheLinesInTheirOrderAndRewardsNoMove) {
+    // Read in the order searched, a line is exact exactly when it scored
+    // above the best before it less the margin (the first always is), and
+    // equal scores keep that order. A level's root leaves the root's
+    // killers alone, where the plain root stores its best quiet move there.
+    for (const char* fen : { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" }) {
+        Position pos = LoadOrFail(fen);
+        LevelLine lines[MAX_MOVES];
+        int count = GenLevelLines(pos, lines);
+        for (int margin : { 0, 40 }) {
+            for (bool reversed : { false, true }) {
+                if (reversed)
+                    std::reverse(lines, lines + count);
+                std::vector<Move> order;
+                for (int i = 0; i < count; i++)
+                    order.push_back(lines[i].move);
+                HashClear();
+                ClearKillersHistory();
+                Move pv[PV_SIZE];
+                SearchLevelLines(pos, 3, margin, lines, count, pv);
+                EXPECT_EQ(killers[0][0], 0) << fen;
+                EXPECT_EQ(killers[0][1], 0) << fen;
+                int best = -INF_SCORE;
+                for (size_t k = 0; k < order.size(); k++) {
+                    int i = 0;
+                    while (lines[i].move != order[k])
+                        i++;
+                    EXPECT_EQ(lines[i].exact, k == 0 || lines[i].score > best - margin)
+                        << fen << " " << MoveText(order[k]) << " margin " << margin;
+                    best = std::max(best, lines[i].score);
+                    if (i > 0 && lines[i - 1].score == lines[i].score)
+                        EXPECT_LT(std::find(order.begin(), order.end(), lines[i - 1].move)
+                                      - order.begin(), (long)k) << fen;
+                }
+            }
+        }
+    }
+    // The start position's best move is quiet.
+    Position pos = LoadOrFail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    HashClear();
+    ClearKillersHistory();
+    Move pv[PV_SIZE];
+    AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 3, pv, 1);
+    EXPECT_EQ(killers[0][0], pv[0]);
 }
 
 TEST_F(LevelSearchTest, NoLegalMoveGivesNoLines) {

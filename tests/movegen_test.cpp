@@ -706,6 +706,26 @@ TEST_F(PickerTest, HashMoveFirstAndNeverTwice) {
     }
 }
 
+TEST_F(PickerTest, AGivenListInItsOrderAndNothingElse) {
+    // No killer, no generated move, never the quiet stage (which would
+    // let the search reduce a move).
+    Position pos = Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    killers[0][0] = M(pos, "d2d4");
+    killers[0][1] = M(pos, "e2e4");
+    Move list[] = { M(pos, "h2h3"), M(pos, "g1f3"), M(pos, "a2a4") };
+    for (int count : { 0, 1, 3 }) {
+        MovePicker picker;
+        PickerInitList(picker, list, count);
+        std::vector<Move> picked;
+        for (Move m; (m = PickNext(pos, picker, 0)) != 0 && picked.size() < 10;) {
+            picked.push_back(m);
+            EXPECT_NE(picker.stage, STAGE_QUIETS);
+        }
+        EXPECT_EQ(picked, std::vector<Move>(list, list + count));
+        EXPECT_EQ(PickNext(pos, picker, 0), 0);
+    }
+}
+
 TEST_F(PickerTest, UnplayableHashMoveIsNeverHandedOut) {
     Position pos = Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     for (Move hash : { Stored("e4e5", MOVE_NORMAL), Stored("e7e5", MOVE_DOUBLE),

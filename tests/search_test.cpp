@@ -52,6 +52,58 @@ int PvLength(const Move* pv) {
 
 bool HasLegalMove(Position& pos) { return !LegalMoves(pos).empty(); }
 
+// Moves from pos that never come back to a position of the walk or of the
+// game before it: each the first legal move to somewhere new, and with
+// reversible_only no capture or pawn move. Shorter when it gets stuck.
+std::vector<Move> FreshWalk(Position pos, int n, bool reversible_only) {
+    std::vector<Key> seen(pos.key_history, pos.key_history + pos.history_len);
+    seen.push_back(pos.key);
+    std::vector<Move> walk;
+    while ((int)walk.size() < n) {
+        Move next = 0;
+        for (Move m : LegalMoves(pos)) {
+            if (reversible_only
+                && ((pos.board[MoveFrom(m)] >> 1) == PAWN || pos.board[MoveTo(m)] != EMPTY))
+                continue;
+            Position p = pos;
+            UndoInfo undo;
+            MakeMove(p, m, undo);
+            if (std::find(seen.begin(), seen.end(), p.key) == seen.end()) {
+                next = m;
+                break;
+            }
+        }
+        if (next == 0)
+            break;
+        UndoInfo undo;
+        MakeMove(pos, next, undo);
+        seen.push_back(pos.key);
+        walk.push_back(next);
+    }
+    return walk;
+}
+
+// Where a line runs on past a draw by rule, counted here afresh from the
+// game's keys: the index of the first move played after the game was
+// drawn (by a third occurrence or a hundredth half-move without a capture
+// or pawn move), or -1 when the line stops there.
+int MoveAfterDraw(Position pos, const Move* pv) {
+    int from = std::max(0, pos.history_len - pos.rule50);
+    std::vector<Key> keys(pos.key_history + from, pos.key_history + pos.history_len);
+    keys.push_back(pos.key);
+    for (int i = 0; pv[i] != 0; i++) {
+        UndoInfo undo;
+        MakeMove(pos, pv[i], undo);
+        if (pos.rule50 == 0)
+            keys.clear();
+        keys.push_back(pos.key);
+        bool drawn = pos.rule50 >= 100 || std::count(keys.begin(), keys.end(), pos.key) >= 3;
+        if (drawn && pv[i + 1] != 0)
+            return i + 1;
+    }
+    return -1;
+}
+
 class SearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -206,6 +258,35 @@ TEST_F(SearchTest, RepetitionTest) {
         for (int i = 0; i < c.nulls; i++)
             MakeNullMove(pos, undo[i]);
         EXPECT_EQ(IsRepetition(pos), c.repeated) << c.what;
+    }
+}
+
+TEST_F(SearchTest, DrawByRule) {
+    const char* const kings = "8/8/8/4k3/8/8/8/4K3 w - -";
+    const struct {
+        const char* fen;
+        int rule50;  // the count before the moves
+        const char* moves;
+        bool drawn;
+        const char* what;
+    } cases[] = {
+        { START, 0, "", false, "the start" },
+        { START, 0, "g1f3 g8f6 f3g1 f6g8", false, "the second time" },
+        { START, 0, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", true, "the third time" },
+        { START, 0, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3", true, "black to move" },
+        { START, 0, "g1f3 g8f6 f3g1 f6g8 b1c3 b8c6 c3b1 c6b8", true, "by two rounds" },
+        { START, 0, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", false, "other side to move" },
+        { START, 0, "e2e4 e7e5 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", true, "after pawn moves" },
+        { kings, 99, "", false, "99 half-moves" },
+        { kings, 100, "", true, "100 half-moves" },
+        { kings, 98, "e1d1", false, "the 99th is a king move" },
+        { kings, 99, "e1d1", true, "the 100th is a king move" },
+    };
+    for (const auto& c : cases) {
+        Position pos = Load(c.fen);
+        pos.rule50 = c.rule50;
+        PlayMoves(pos, c.moves);
+        EXPECT_EQ(IsDrawByRule(pos), c.drawn) << c.what;
     }
 }
 
@@ -464,21 +545,31 @@ protected:
     Move moves[4];
 };
 
-TEST_F(ExtractPvTest, TableCycleYieldsExactly63Moves) {
+TEST_F(ExtractPvTest, TableCycleEndsWhereAPositionComesTheThirdTime) {
     for (int i = 0; i < 4; i++)
         StoreDance(i);
-    // A game history below the root is kept as it is.
-    Position pos = Load(START);
-    PlayMoves(pos, "g1f3 g8f6 f3g1 f6g8");
-    const Position before = pos;
-    Move pv[PV_SIZE];
-    pv[0] = 0;
-    ExtractPv(pos, pv);
-    ASSERT_EQ(PvLength(pv), MAX_PLY);
-    EXPECT_EQ(pv[MAX_PLY], 0);
-    for (int i = 0; i < MAX_PLY; i++)
-        EXPECT_EQ(pv[i], moves[i % 4]) << i;
-    EXPECT_TRUE(SamePosition(pos, before));
+    // The game's positions count: with the dance played once before the
+    // root, the start comes the third time four plies into the line; played
+    // twice, the line's first move brings g1f3's position the third time.
+    const struct {
+        const char* game;
+        int length;
+    } cases[] = {
+        { "", 8 },
+        { "g1f3 g8f6 f3g1 f6g8", 4 },
+        { "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", 1 },
+    };
+    for (const auto& c : cases) {
+        Position pos = Load(START);
+        PlayMoves(pos, c.game);
+        const Position before = pos;
+        Move pv[PV_SIZE] = { 0 };
+        ExtractPv(pos, pv);
+        ASSERT_EQ(PvLength(pv), c.length) << c.game << ": " << PvText(pv);
+        for (int i = 0; i < c.length; i++)
+            EXPECT_EQ(pv[i], moves[i % 4]) << c.game << " " << i;
+        EXPECT_TRUE(SamePosition(pos, before)) << c.game;
+    }
 }
 
 TEST_F(ExtractPvTest, SearchLineIsPlayedFirstThenFollowed) {
@@ -529,12 +620,19 @@ TEST_F(ExtractPvTest, ForeignKeyEmptyMoveOrUnplayableMoveEndsTheLine) {
 }
 
 TEST_F(ExtractPvTest, FullLineIsReturnedUnchanged) {
-    for (int i = 0; i < 4; i++)
-        StoreDance(i);
+    // 63 moves that never come back to a position, and a playable table
+    // move where they end.
     Position pos = Load(START);
+    std::vector<Move> walk = FreshWalk(pos, MAX_PLY, false);
+    ASSERT_EQ((int)walk.size(), MAX_PLY);
+    Position end = pos;
+    for (Move m : walk) {
+        UndoInfo undo;
+        MakeMove(end, m, undo);
+    }
+    HashStore(end.key, LegalMoves(end)[0], 0, BOUND_EXACT, 1, 0);
     Move pv[PV_SIZE];
-    for (int i = 0; i < MAX_PLY; i++)
-        pv[i] = moves[i % 4];
+    std::copy(walk.begin(), walk.end(), pv);
     pv[MAX_PLY] = 0;
     Move copy[PV_SIZE];
     memcpy(copy, pv, sizeof pv);
@@ -542,6 +640,62 @@ TEST_F(ExtractPvTest, FullLineIsReturnedUnchanged) {
     ExtractPv(pos, pv);
     EXPECT_EQ(0, memcmp(copy, pv, sizeof pv));
     EXPECT_TRUE(SamePosition(pos, before));
+}
+
+TEST_F(ExtractPvTest, SearchLineEndsWhereAPositionComesTheThirdTime) {
+    // Three rounds of the dance from the search, nothing in the table: the
+    // start comes the third time after the second round.
+    Position pos = Load(START);
+    Move pv[PV_SIZE];
+    for (int i = 0; i < 12; i++)
+        pv[i] = moves[i % 4];
+    pv[12] = 0;
+    ExtractPv(pos, pv);
+    EXPECT_EQ(PvText(pv), "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 ");
+}
+
+TEST_F(ExtractPvTest, FiftyMoveRuleEndsTheLine) {
+    // Lone kings: no move resets the count, so the line ends at the move
+    // that makes it 100, or at the first when the root is already there.
+    Position kings = Load("8/8/8/4k3/8/8/8/4K3 w - -");
+    std::vector<Move> walk = FreshWalk(kings, 6, true);
+    ASSERT_EQ(walk.size(), 6u);
+    const struct {
+        int rule50, length;
+    } cases[] = { { 0, 6 }, { 94, 6 }, { 95, 5 }, { 97, 3 }, { 98, 2 }, { 99, 1 }, { 100, 1 }, { 150, 1 } };
+    for (const auto& c : cases) {
+        Position pos = kings;
+        pos.rule50 = c.rule50;
+        Move pv[PV_SIZE];
+        std::copy(walk.begin(), walk.end(), pv);
+        pv[walk.size()] = 0;
+        ExtractPv(pos, pv);
+        EXPECT_EQ(PvLength(pv), c.length) << "rule50 " << c.rule50;
+        for (int i = 0; i < PvLength(pv); i++)
+            EXPECT_EQ(pv[i], walk[i]);
+    }
+
+    // A capture as the hundredth half-move starts the count again.
+    Position rooks = Load("8/8/8/3k4/8/3r4/8/3RK3 w - -");
+    rooks.rule50 = 99;
+    Position after = rooks;
+    UndoInfo undo;
+    Move capture = M(rooks, "d1d3");
+    MakeMove(after, capture, undo);
+    std::vector<Move> rest = FreshWalk(after, 4, true);
+    Move pv[PV_SIZE] = { capture };
+    std::copy(rest.begin(), rest.end(), pv + 1);
+    pv[1 + rest.size()] = 0;
+    ExtractPv(rooks, pv);
+    EXPECT_EQ(PvLength(pv), 5) << PvText(pv);
+
+    // A mate as the hundredth half-move ends the game as a win: the line
+    // is the mate, as it always was.
+    Position mate = Load("7k/8/6K1/8/8/8/8/R7 w - -");
+    mate.rule50 = 99;
+    Move mate_pv[PV_SIZE] = { M(mate, "a1a8"), 0 };
+    ExtractPv(mate, mate_pv);
+    EXPECT_EQ(PvText(mate_pv), "a1a8 ");
 }
 
 TEST_F(ExtractPvTest, EmptyLineFollowsTheRootSlot) {
@@ -655,16 +809,100 @@ TEST_F(RootLinesTest, NoLegalMoveGivesOneEmptyLine) {
 
 TEST_F(RootLinesTest, TableKeepsTheRootSearchOfAllMoves) {
     // The later lines store the best of part of the moves at the root's
-    // slot; what stays there is the first line's entry.
+    // slot; what stays there is the first line's entry, for any number of
+    // lines.
+    for (int count : { 2, 3, 4, MAX_ROOT_LINES }) {
+        Position pos = Load(KIWIPETE);
+        HashClear();
+        ClearKillersHistory();
+        Iterate(pos, 5, count);
+        const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
+        Move move;
+        int score;
+        ASSERT_TRUE(HashProbe(pos.key, 5, -INF_SCORE, INF_SCORE, 1, move, score)) << count;
+        EXPECT_EQ(e.key, pos.key) << count;
+        EXPECT_EQ(move, lines[0].pv[0]) << count << " lines";
+        EXPECT_EQ(score, lines[0].score) << count << " lines";
+    }
+}
+
+TEST_F(RootLinesTest, EqualScoresKeepTheOrderFound) {
+    // Ra8 and Re8 both mate at once. The first found is the one line of a
+    // single-line search, and it stays first among two, at every depth.
+    Position pos = Load("7k/6pp/8/8/8/8/8/R3R1K1 w - -");
+    for (int depth = 1; depth <= 4; depth++) {
+        HashClear();
+        ClearKillersHistory();
+        Iterate(pos, depth, 1);
+        Move single = lines[0].pv[0];
+        HashClear();
+        ClearKillersHistory();
+        ASSERT_EQ(Iterate(pos, depth, 2), 2);
+        EXPECT_EQ(lines[0].score, MATE_SCORE - 1);
+        EXPECT_EQ(lines[1].score, MATE_SCORE - 1);
+        EXPECT_EQ(Text(lines[0].pv[0]), Text(single)) << "depth " << depth;
+        EXPECT_NE(lines[1].pv[0], single);
+    }
+    // The driver's answer is the same with one line or two.
+    std::string answers[2];
+    for (int count : { 1, 2 }) {
+        HashClear();
+        multi_pv = count;
+        depth_limit = 4;
+        RunIterations(pos);
+        answers[count - 1] = Text(root_lines[0].pv[0]);
+    }
+    EXPECT_EQ(answers[0], answers[1]);
+}
+
+TEST_F(RootLinesTest, StopInALaterLineLeavesTheRootEntryOfTheFirst) {
+    // The same iterations again and again from the same state. Searched
+    // alone, the first line of the sixth iteration leaves its entry in the
+    // root's slot; asked for three lines and stopped in the second or the
+    // third, that iteration must leave the slot so too, not with what the
+    // second line stored there.
     Position pos = Load(KIWIPETE);
-    Iterate(pos, 5, 4);
-    const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
-    Move move;
-    int score;
-    ASSERT_TRUE(HashProbe(pos.key, 5, -INF_SCORE, INF_SCORE, 1, move, score));
-    EXPECT_EQ(e.key, pos.key);
-    EXPECT_EQ(move, lines[0].pv[0]);
-    EXPECT_EQ(score, lines[0].score);
+    const int depth = 6;
+    auto replay = [&]() {
+        HashClear();
+        ClearKillersHistory();
+        stop_flag = 0;
+        stop_requested = 0;
+        node_limit = 0;
+        node_count = 0;
+        poll_count = 0;
+        Iterate(pos, depth - 1, 3);
+        iteration_depth = depth;
+    };
+    int64_t line_end[4];
+    HashEntry first;
+    for (int count = 1; count <= 3; count++) {
+        replay();
+        int64_t start = node_count;
+        ASSERT_EQ(SearchRootLines(pos, depth, count, lines), count);
+        line_end[count] = node_count;
+        if (count == 1) {
+            line_end[0] = start;
+            first = hash_table[pos.key & (uint64_t)hash_mask];
+            ASSERT_EQ(first.key, pos.key);
+        }
+        // Polls come every 4096 nodes: a stop asked for at the start of a
+        // line comes inside it when the line is far longer.
+        ASSERT_GT(line_end[count] - line_end[count - 1], 4 * POLL_INTERVAL) << count;
+    }
+
+    for (int64_t limit : { line_end[1] + 1, line_end[2] + 1 }) {
+        replay();
+        node_limit = limit;
+        EXPECT_EQ(SearchRootLines(pos, depth, 3, lines), 0) << limit;
+        EXPECT_EQ(stop_flag, 1);
+        const HashEntry& e = hash_table[pos.key & (uint64_t)hash_mask];
+        EXPECT_EQ(e.key, first.key) << limit;
+        EXPECT_EQ(e.move, first.move) << limit;
+        EXPECT_EQ(e.score, first.score) << limit;
+        EXPECT_EQ(e.bound, first.bound) << limit;
+        EXPECT_EQ(e.depth, first.depth) << limit;
+    }
 }
 
 TEST_F(RootLinesTest, StoppedIterationGivesNoLines) {
@@ -701,6 +939,98 @@ TEST_F(RootLinesTest, DriverAnswersFromTheLastFinishedIteration) {
         EXPECT_EQ(kept[i].score, lines[i].score) << i;
         EXPECT_EQ(PvText(kept[i].pv), PvText(lines[i].pv)) << i;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Lines that end at a draw, and the clock after each iteration
+
+// The perpetual check of PerpetualCheckHoldsTheDraw, and lone kings.
+const char* const PERPETUAL = "6k1/6p1/8/7Q/8/8/rq3PPP/6K1 w - -";
+const char* const LONE_KINGS = "8/8/8/4k3/8/8/8/4K3 w - -";
+
+TEST_F(SearchTest, ReportedLinesEndAtTheDraw) {
+    // Each position is searched first as it stands, then, as in a game,
+    // once more after moves that bring it back, with the table the first
+    // search left: its cycle of table moves then starts in positions the
+    // game has seen.
+    const struct {
+        const char* fen;
+        const char* game;
+        int lines;
+        const char* first_line;  // the best line, when it is known
+    } cases[] = {
+        { PERPETUAL, "", 1, "h5e8 g8h7 e8h5 h7g8 h5e8 g8h7 e8h5 h7g8 " },
+        // The root's position stands there for the second time: it comes
+        // the third time four plies into the line.
+        { PERPETUAL, "h5e8 g8h7 e8h5 h7g8", 1, "h5e8 g8h7 e8h5 h7g8 " },
+        { PERPETUAL, "h5e8 g8h7 e8h5 h7g8", 3, "h5e8 g8h7 e8h5 h7g8 " },
+        { LONE_KINGS, "", 1, nullptr },
+        { LONE_KINGS, "e1d1 e5d5 d1e1 d5e5", 4, nullptr },
+        { LONE_KINGS, "e1d1 e5d5 d1e1 d5e5 e1d1 e5d5", 3, nullptr },
+    };
+    HashClear();
+    for (const auto& c : cases) {
+        Position pos = Load(c.fen);
+        PlayMoves(pos, c.game);
+        const Position before = pos;
+        multi_pv = c.lines;
+        depth_limit = 10;
+        RunIterations(pos);
+        EXPECT_TRUE(SamePosition(pos, before));
+        ASSERT_EQ(root_line_count, c.lines) << c.fen;
+        std::string what = std::string(c.fen) + " after " + c.game;
+        for (int i = 0; i < root_line_count; i++) {
+            const Move* pv = root_lines[i].pv;
+            EXPECT_EQ(MoveAfterDraw(pos, pv), -1) << what << ": " << PvText(pv);
+            // Without the draw, the table's cycle would fill the line.
+            EXPECT_LT(PvLength(pv), MAX_PLY) << what << ": " << PvText(pv);
+        }
+        if (c.first_line)
+            EXPECT_EQ(PvText(root_lines[0].pv), c.first_line) << what;
+    }
+}
+
+TEST_F(SearchTest, NoPonderMoveAfterAMoveThatDraws) {
+    // White is lost, but Ra4 brings about a position for the third time.
+    // A search there first leaves its line in the table; the line of the
+    // drawing move ends all the same, with no move to ponder on.
+    const char* const fen = "1r1q3k/8/8/8/8/8/7P/R6K w - -";
+    Position there = Load(fen);
+    PlayMoves(there, "a1a4");
+    depth_limit = 6;
+    RunIterations(there);
+    ASSERT_NE(root_lines[0].pv[1], 0);
+
+    Position pos = Load(fen);
+    PlayMoves(pos, "a1a4 d8d7 a4a2 d7d8 a2a4 d8d7 a4a1 d7d8");
+    for (int lines : { 1, 2 }) {
+        multi_pv = lines;
+        RunIterations(pos);
+        EXPECT_EQ(root_lines[0].score, 0);
+        EXPECT_EQ(PvText(root_lines[0].pv), "a1a4 ") << lines << " lines";
+    }
+}
+
+TEST_F(SearchTest, SpentClockEndsTheSearchAfterAnIteration) {
+    // Trees far too small to reach a poll: with the clock spent the search
+    // ends after its first iteration instead of running on for thousands.
+    const char* const fens[] = {
+        LONE_KINGS,
+        "8/8/8/8/8/2k5/8/K1q5 w - -",  // one move, then mated
+        "7k/5Q2/6K1/8/8/8/8/8 b - -",  // stalemate
+    };
+    for (const char* fen : fens)
+        for (int by_move_time : { 0, 1 }) {
+            Position pos = Load(fen);
+            HashClear();
+            time_limited = !by_move_time;
+            time_budget = 0;
+            move_time = by_move_time ? 0 : -1;
+            RunIterations(pos);
+            EXPECT_EQ(iteration_depth, 1) << fen;
+            EXPECT_LT(node_count, 100) << fen;
+            EXPECT_EQ(root_line_count, 1) << fen;
+        }
 }
 
 // ---------------------------------------------------------------------------

@@ -96,5 +96,18 @@ int QSearch(Position& pos, int ply, int alpha, int beta, Move* pv);
 // least four plies back and after the last irreversible move.
 bool IsRepetition(const Position& pos);
 
-// Lengthens pv by the table moves that follow it, up to MAX_PLY moves in all.
+// Half-moves without a capture or a pawn move after which the game is drawn.
+const int FIFTY_MOVE_PLIES = 100;
+
+// True when the game is drawn by rule in pos: its position stands there for
+// the third time (the game's keys counted, same side to move, none before
+// the last irreversible move), or FIFTY_MOVE_PLIES half-moves have gone by
+// without a capture or a pawn move. Mate is not looked at: a mate on the
+// hundredth half-move wins, but no line goes on after a mate anyway.
+bool IsDrawByRule(const Position& pos);
+
+// Lengthens pv by the table moves that follow it, up to MAX_PLY moves in all,
+// and ends it after the first move that draws by rule (so that a cycle of
+// table moves ends where its position comes for the third time). Its first
+// move always stays.
 void ExtractPv(Position& pos, Move* pv);

@@ -59,10 +59,12 @@ void WaitForAnswer(bool until_stop) {
         ReadPendingLine();
 }
 
+bool ClockSpent(int64_t elapsed) {
+    return (time_limited && elapsed >= time_budget) || (move_time >= 0 && elapsed >= move_time);
+}
+
 bool GoLimitReached() {
-    int64_t elapsed = ClockMs() - start_time;
-    return (time_limited && elapsed >= time_budget) || (move_time >= 0 && elapsed >= move_time)
-           || (node_limit > 0 && node_count >= node_limit);
+    return ClockSpent(ClockMs() - start_time) || (node_limit > 0 && node_count >= node_limit);
 }
 
 void PollInput() {

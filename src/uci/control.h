@@ -45,6 +45,10 @@ extern int input_polling;
 // 0 keeps the driver's info and bestmove lines off standard output.
 extern int uci_output;
 
+// True when the go command's clock budget or movetime is used up `elapsed`
+// ms after the start (whether or not the search ponders).
+bool ClockSpent(int64_t elapsed);
+
 // True when the go command's clock budget, movetime or nodes are used up
 // (whether or not the search ponders). The poll looks at it, and a level's
 // driver after each iteration too, since those may end between polls.

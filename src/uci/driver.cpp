@@ -18,9 +18,12 @@
 static const int MAX_REPORTED_DEPTH = 63;
 
 // Whether the driver ends the search after a finished iteration: a stop
-// read during it (kept from the first iteration), or the depth limit.
-static bool IterationsDone() {
-    return stop_requested || (depth_limit > 0 && iteration_depth >= depth_limit && !pondering);
+// read during it (kept from the first iteration), the depth limit, or a
+// clock already spent (elapsed ms since the start). A tree too small to
+// reach a poll would otherwise run on past its time.
+static bool IterationsDone(int64_t elapsed) {
+    bool depth_done = depth_limit > 0 && iteration_depth >= depth_limit;
+    return stop_requested || ((depth_done || ClockSpent(elapsed)) && !pondering);
 }
 
 static void WriteBestMove(Move best, Move ponder) {
@@ -176,7 +179,7 @@ void RunIterations(Position& pos) {
         if (Reporting())
             for (int i = 0; i < count; i++)
                 WriteInfoLine(wanted == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
-        if (IterationsDone() || (converting && node_count >= CONVERT_NODES))
+        if (IterationsDone(elapsed) || (converting && node_count >= CONVERT_NODES))
             break;
         iteration_depth++;
     }

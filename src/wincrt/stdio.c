@@ -99,17 +99,29 @@ static int WriterStillThere(HANDLE handle) {
 
 /* Reading ahead: the reader thread fills a ring, the library's reads and
    the input test take from it. One writer, one reader; each counter is
-   stored by its own side only. */
+   stored by its own side only.
+
+   The input test says that input waits only when a whole line does (or
+   the input has ended), so that the poll of a search never waits for the
+   rest of a line. A line longer than the ring could never wait there
+   whole: the ring keeps a line's first LINE_KEPT bytes and its line feed,
+   and drops what comes between. The line a read gets is then cut short,
+   and still far longer than any one read takes (LINE_BYTES): a reader
+   that refuses a line longer than its buffer refuses it all the same.
+   So a full ring always holds a line feed. */
 #define AHEAD_BYTES 65536
+#define LINE_KEPT (AHEAD_BYTES - 1)
 static struct {
     unsigned char ring[AHEAD_BYTES];
     unsigned written;     /* bytes put in the ring so far, by the thread */
     unsigned taken;       /* bytes taken from it so far, by the reads */
     unsigned lines_in;    /* line feeds among the bytes written */
     unsigned lines_out;   /* line feeds among the bytes taken */
+    unsigned line_start;  /* the thread's: written at the start of the line coming in */
     int ended;            /* 1 once the input has ended: nothing more comes */
     HANDLE arrived;       /* set by the thread after every change */
     HANDLE handle;
+    unsigned char chunk[4096];  /* the thread's: what one read gave */
 } ahead;
 
 static unsigned Load(const unsigned* counter) {
@@ -120,20 +132,46 @@ static void Store(unsigned* counter, unsigned value) {
     __atomic_store_n(counter, value, __ATOMIC_RELEASE);
 }
 
+/* Makes the bytes put in the ring so far seen: the bytes first, then
+   their count, then their line feeds, so that a test that sees a line
+   sees all of its bytes. */
+static void Publish(unsigned written, unsigned lines) {
+    if (written == ahead.written)
+        return;
+    Store(&ahead.written, written);
+    Store(&ahead.lines_in, lines);
+    SetEvent(ahead.arrived);
+}
+
+/* Puts what one read gave (count bytes of the chunk) into the ring, all
+   but the bytes of a line past its first LINE_KEPT, waiting while the
+   ring is full: the engine is busy, and takes a line when it polls. */
+static void PutAhead(DWORD count) {
+    unsigned written = ahead.written;
+    unsigned lines = ahead.lines_in;
+    for (DWORD i = 0; i < count; i++) {
+        unsigned char c = ahead.chunk[i];
+        if (c != '\n' && written - ahead.line_start >= LINE_KEPT)
+            continue;
+        while (written - Load(&ahead.taken) == AHEAD_BYTES) {
+            Publish(written, lines);
+            Sleep(1);
+        }
+        ahead.ring[written % AHEAD_BYTES] = c;
+        written++;
+        if (c == '\n') {
+            lines++;
+            ahead.line_start = written;
+        }
+    }
+    Publish(written, lines);
+}
+
 static DWORD WINAPI ReadAhead(void* unused) {
     (void)unused;
     for (;;) {
-        unsigned written = ahead.written;
-        unsigned room = AHEAD_BYTES - (written - Load(&ahead.taken));
-        if (room == 0) {
-            Sleep(1);  /* the engine is busy; it reads on when it polls */
-            continue;
-        }
-        unsigned at = written % AHEAD_BYTES;
-        if (room > AHEAD_BYTES - at)
-            room = AHEAD_BYTES - at;
         DWORD got = 0;
-        int result = ReadInput(ahead.handle, ahead.ring + at, room, &got);
+        int result = ReadInput(ahead.handle, ahead.chunk, sizeof ahead.chunk, &got);
         if (result == READ_EMPTY && WriterStillThere(ahead.handle))
             continue;
         if (result != READ_DATA) {
@@ -141,14 +179,7 @@ static DWORD WINAPI ReadAhead(void* unused) {
             SetEvent(ahead.arrived);
             return 0;
         }
-        unsigned lines = 0;
-        for (DWORD i = 0; i < got; i++)
-            lines += ahead.ring[at + i] == '\n';
-        /* The bytes first, then their count, then their line feeds: a
-           test that sees a line sees all of its bytes. */
-        Store(&ahead.written, written + got);
-        Store(&ahead.lines_in, ahead.lines_in + lines);
-        SetEvent(ahead.arrived);
+        PutAhead(got);
     }
 }
 
@@ -180,8 +211,8 @@ int wincrt_read_input_ahead(void) {
 int wincrt_input_waiting(void) {
     if (stdin->mode != INPUT_AHEAD)
         return -1;
-    return Load(&ahead.lines_in) != ahead.lines_out || __atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE)
-           || Load(&ahead.written) - ahead.taken == AHEAD_BYTES;
+    return Load(&ahead.lines_in) != ahead.lines_out
+           || __atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE);
 }
 
 /* From the ring: up to limit bytes, up to and including the first line

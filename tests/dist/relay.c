@@ -10,7 +10,11 @@
    made by CreatePipe the engine reads as from a GUI's pipe on Windows: it
    looks into the pipe, and its poll sees no bytes until a line is
    written. When our input ends, the pipe is closed, and the engine sees
-   its writer gone. Built with the ordinary mingw runtime; not shipped. */
+   its writer gone. Built with the ordinary mingw runtime; not shipped.
+
+   When the environment names a file in PELIMORA_RELAY_STARTED, the relay
+   creates it before it reads any input: run-win.sh tells by it a start
+   that wine never made from one that ran, and makes the first again. */
 #include <windows.h>
 
 static HANDLE pipe_write;
@@ -94,7 +98,22 @@ static HANDLE Inheritable(HANDLE handle) {
     return copy;
 }
 
+/* Creates the file that tells run-win.sh we run, if it names one; the
+   engine does not see the name. */
+static void SayStarted(void) {
+    static const char* const NAME = "PELIMORA_RELAY_STARTED";
+    char path[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA(NAME, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    SetEnvironmentVariableA(NAME, NULL);
+}
+
 int main(void) {
+    SayStarted();
     char* command = EngineCommandLine();
     if (!*command) {
         Complain("usage: relay.exe ENGINE [ARGUMENTS]\n");

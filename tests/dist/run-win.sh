@@ -12,6 +12,12 @@
 #
 # The wine prefix lives in the build tree (build-dist/wine unless WINEPREFIX
 # is set); the first start creates it, and starts that come meanwhile wait.
+#
+# Wine starts a program through its start.exe, and now and then, with other
+# programs running in the same prefix, that fails before the program runs
+# ("ShellExecuteEx failed: Internal error"). The relay creates a file of
+# ours first thing, before it reads any input; a start after which that
+# file is missing never ran, and is made again, up to START_TRIES times.
 set -eu
 relayed=${RELAY:-yes}
 [ $# -ge 1 ] || { echo "usage: [RELAY=no] $0 EXE" >&2; exit 2; }
@@ -34,5 +40,33 @@ if [ ! -f "$ready" ]; then
 fi
 
 [ "$relayed" != no ] || exec wine "$exe" "$@"
+
 # wine maps the Unix root to drive Z:.
-exec wine "$relay" "Z:$(printf '%s' "$exe" | tr / '\\')" "$@"
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+START_TRIES=${START_TRIES:-5}
+marks=$(mktemp -d "${TMPDIR:-/tmp}/pelimora-relay.XXXXXX")
+started=$marks/started
+export PELIMORA_RELAY_STARTED="$(windows_path "$started")"
+# A job in the background reads /dev/null unless told otherwise.
+exec 3<&0
+tries=0
+while :; do
+    tries=$((tries + 1))
+    wine "$relay" "$(windows_path "$exe")" "$@" <&3 3<&- &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null || true' HUP INT TERM
+    # A signal ends the wait early; the program's status comes once it ends.
+    while :; do
+        status=0
+        wait "$pid" || status=$?
+        kill -0 "$pid" 2>/dev/null || break
+    done
+    trap - HUP INT TERM
+    if [ -e "$started" ] || [ "$tries" -ge "$START_TRIES" ]; then
+        break
+    fi
+    echo "$0: wine did not start the relay (status $status); starting it again" >&2
+    sleep 1
+done
+rm -rf "$marks"
+exit "$status"

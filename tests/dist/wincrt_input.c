@@ -8,7 +8,9 @@
 
    The engine's input is a named pipe of the message type, read as bytes:
    there, unlike on an anonymous pipe under wine, a write of no bytes
-   reaches the reader as a read of no bytes, as it does on Windows.
+   reaches the reader as a read of no bytes, as it does on Windows. One
+   case reads it as messages: there a read shorter than the message fails
+   with ERROR_MORE_DATA, and what it read is data all the same.
 
    Prints a line for each case and ends with status 1 at the first that
    fails. Built with the ordinary mingw runtime; not shipped. */
@@ -33,38 +35,57 @@ typedef struct {
 
 typedef struct {
     const char* name;
-    Step steps[12];
+    int messages;  /* 1: the engine's end of the pipe reads messages, not bytes */
+    int tries;     /* a case with a time bound runs again when it fails, up to this often */
+    Step steps[16];
 } Case;
 
 /* Generous: wine on a loaded host. "At once" is anything well below the
    seconds a search without a stop would take. */
 #define START_MS 120000
 #define ANSWER_MS 10000
+/* After its answer the engine goes back to its read: this long after it,
+   it is surely waiting there, so that what comes next meets a read that
+   waits. */
+#define SETTLE_MS 300
+/* A read that fails for a reason that may pass is tried again for 1.9 s
+   in all before it counts as the end; a broken pipe ends the input at
+   once, so the engine is gone well inside this bound (best of the tries). */
+#define GONE_MS 1000
 
 static const Case cases[] = {
-    { "a write of no bytes between commands",
+    { "a write of no bytes between commands", 0, 1,
       { { SEND, "isready", 0 }, { EXPECT, "readyok", START_MS }, { NOTHING, NULL, 0 },
         { QUIET, "", 1000 }, { SEND, "isready", 0 }, { EXPECT, "readyok", ANSWER_MS },
         { CLOSE, NULL, 0 }, { EXIT, NULL, ANSWER_MS } } },
-    { "a write of no bytes during a search, then stop",
+    { "a write of no bytes during a search, then stop", 0, 1,
       { { SEND, "go infinite", 0 }, { EXPECT, "info depth 1 ", START_MS }, { NOTHING, NULL, 0 },
         { QUIET, "bestmove", 1000 }, { SEND, "stop", 0 }, { EXPECT, "bestmove ", ANSWER_MS },
         { SEND, "isready", 0 }, { EXPECT, "readyok", ANSWER_MS }, { CLOSE, NULL, 0 },
         { EXIT, NULL, ANSWER_MS } } },
-    { "a search to depth 9 with no more input",
+    { "a search to depth 9 with no more input", 0, 1,
       { { SEND, "go depth 9", 0 }, { EXPECT, "info depth 9 ", START_MS },
         { EXPECT, "bestmove ", ANSWER_MS }, { CLOSE, NULL, 0 }, { EXIT, NULL, ANSWER_MS } } },
-    { "isready and stop during a search",
+    { "isready and stop during a search", 0, 1,
       { { SEND, "go infinite", 0 }, { EXPECT, "info depth 1 ", START_MS },
         { QUIET, "bestmove", 500 }, { SEND, "isready", 0 }, { EXPECT, "readyok", ANSWER_MS },
         { SEND, "stop", 0 }, { EXPECT, "bestmove ", ANSWER_MS }, { CLOSE, NULL, 0 },
         { EXIT, NULL, ANSWER_MS } } },
-    { "a broken pipe during a search",
+    { "a broken pipe during a search", 0, 1,
       { { SEND, "go infinite", 0 }, { EXPECT, "info depth 1 ", START_MS },
         { QUIET, "bestmove", 500 }, { CLOSE, NULL, 0 }, { EXPECT, "bestmove ", ANSWER_MS },
         { EXIT, NULL, ANSWER_MS } } },
-    { "a broken pipe between commands",
-      { { SEND, "isready", 0 }, { EXPECT, "readyok", START_MS }, { CLOSE, NULL, 0 },
+    { "a broken pipe between commands ends the engine at once", 0, 3,
+      { { SEND, "isready", 0 }, { EXPECT, "readyok", START_MS }, { QUIET, "", SETTLE_MS },
+        { CLOSE, NULL, 0 }, { EXIT, NULL, GONE_MS } } },
+    /* Each line, or pair of lines, one message that meets a read of one
+       byte: the first byte comes with ERROR_MORE_DATA. */
+    { "lines sent as messages to an end that reads messages", 1, 1,
+      { { SEND, "isready", 0 }, { EXPECT, "readyok", START_MS }, { QUIET, "", SETTLE_MS },
+        { SEND, "isready", 0 }, { EXPECT, "readyok", ANSWER_MS }, { QUIET, "", SETTLE_MS },
+        { SEND, "isready\nisready", 0 }, { EXPECT, "readyok", ANSWER_MS },
+        { EXPECT, "readyok", ANSWER_MS }, { QUIET, "", SETTLE_MS },
+        { SEND, "go depth 3", 0 }, { EXPECT, "bestmove ", ANSWER_MS }, { CLOSE, NULL, 0 },
         { EXIT, NULL, ANSWER_MS } } },
 };
 
@@ -77,9 +98,11 @@ typedef struct {
     char pending[65536];  /* output read but not yet taken as lines */
     int used;
     int ended;       /* its output has ended */
+    DWORD closed_at; /* GetTickCount() when we closed its input */
+    DWORD exit_ms;   /* how long after that it ended */
 } Engine;
 
-static int Start(Engine* e, const char* engine, int number) {
+static int Start(Engine* e, const char* engine, int number, int messages) {
     char name[64];
     snprintf(name, sizeof name, "\\\\.\\pipe\\pelimora-input-%lu-%d", GetCurrentProcessId(),
              number);
@@ -89,10 +112,15 @@ static int Start(Engine* e, const char* engine, int number) {
     if (e->input == INVALID_HANDLE_VALUE)
         return 0;
     SECURITY_ATTRIBUTES inherit = { sizeof inherit, NULL, TRUE };
-    HANDLE engine_input = CreateFileA(name, GENERIC_READ, 0, &inherit, OPEN_EXISTING, 0, NULL);
+    /* Writing its attributes is what a change of its read mode needs. */
+    HANDLE engine_input = CreateFileA(name, GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0, &inherit,
+                                      OPEN_EXISTING, 0, NULL);
     HANDLE engine_output;
     if (engine_input == INVALID_HANDLE_VALUE
         || !CreatePipe(&e->output, &engine_output, &inherit, 0))
+        return 0;
+    DWORD read_mode = PIPE_READMODE_MESSAGE;
+    if (messages && !SetNamedPipeHandleState(engine_input, &read_mode, NULL, NULL))
         return 0;
     SetHandleInformation(e->output, HANDLE_FLAG_INHERIT, 0);
 
@@ -184,6 +212,7 @@ static int RunStep(Engine* e, const Step* step, char* why, int size) {
     case CLOSE:
         CloseHandle(e->input);
         e->input = NULL;
+        e->closed_at = GetTickCount();
         return 1;
     case EXPECT: {
         DWORD start = GetTickCount();
@@ -213,6 +242,7 @@ static int RunStep(Engine* e, const Step* step, char* why, int size) {
     case EXIT: {
         if (WaitForSingleObject(e->process, (DWORD)step->ms) != WAIT_OBJECT_0)
             return snprintf(why, size, "still running after %d ms", step->ms), 0;
+        e->exit_ms = GetTickCount() - e->closed_at;
         DWORD status = 1;
         GetExitCodeProcess(e->process, &status);
         if (status != 0)
@@ -228,32 +258,41 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: wincrt_input.exe ENGINE\n");
         return 2;
     }
+    int started = 0;
     for (int i = 0; i < CASES; i++) {
-        static Engine e;
-        if (!Start(&e, argv[1], i)) {
-            printf("FAIL %s: cannot start %s (error %lu)\n", cases[i].name, argv[1],
-                   GetLastError());
-            return 1;
-        }
         char why[512] = "";
-        int ok = 1;
-        /* Every case ends with EXIT. */
-        for (const Step* step = cases[i].steps; ok; step++) {
-            ok = RunStep(&e, step, why, sizeof why);
-            if (step->kind == EXIT)
-                break;
+        int ok = 0;
+        static Engine e;
+        for (int try = 1; !ok && try <= cases[i].tries; try++) {
+            if (!Start(&e, argv[1], started++, cases[i].messages)) {
+                printf("FAIL %s: cannot start %s (error %lu)\n", cases[i].name, argv[1],
+                       GetLastError());
+                return 1;
+            }
+            ok = 1;
+            /* Every case ends with EXIT. */
+            for (const Step* step = cases[i].steps; ok; step++) {
+                ok = RunStep(&e, step, why, sizeof why);
+                if (step->kind == EXIT)
+                    break;
+            }
+            if (e.input)
+                CloseHandle(e.input);
+            TerminateProcess(e.process, 1);
+            CloseHandle(e.process);
+            CloseHandle(e.output);
+            if (!ok && try < cases[i].tries)
+                printf("try %d of %s: %s\n", try, cases[i].name, why);
         }
-        if (e.input)
-            CloseHandle(e.input);
-        TerminateProcess(e.process, 1);
-        CloseHandle(e.process);
-        CloseHandle(e.output);
         if (!ok) {
             printf("FAIL %s: %s\n", cases[i].name, why);
             fflush(stdout);
             return 1;
         }
-        printf("ok %s\n", cases[i].name);
+        if (cases[i].tries > 1)
+            printf("ok %s (in %lu ms)\n", cases[i].name, e.exit_ms);
+        else
+            printf("ok %s\n", cases[i].name);
         fflush(stdout);
     }
     return 0;

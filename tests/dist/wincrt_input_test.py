@@ -5,10 +5,15 @@
 - through wincrt_input.exe (made by make dist beside the relay), which
   starts the engine on a pipe of its own: writes of no bytes between
   commands and during a search, a broken pipe during a search and between
-  commands, stop and isready during a search, a search that ends by itself;
+  commands (which ends the engine at once), stop and isready during a
+  search, a search that ends by itself, lines sent as messages to an end
+  that reads messages;
 - on a Unix pipe under plain wine, which cannot be looked into: a search
-  reaches its depth without more input, and stop, isready, an over-long
-  line and the end of input are seen during a search.
+  reaches its depth without more input; a go sent in one write with its
+  position is searched; stop, isready, an over-long line and the end of
+  input are seen during a search; a line longer than the library's buffer
+  (64 KB), whole or still coming, never holds the search up, and is
+  refused whole.
 
     python3 tests/dist/wincrt_input_test.py dist/pelimora-win64.exe
 
@@ -26,22 +31,33 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "uci"))
 sys.dont_write_bytecode = True  # keep the source tree clean
 from engine import Engine, EngineError  # noqa: E402
+sys.path.insert(0, HERE)
+from plain_wine import START_TRIES, wine_env  # noqa: E402
 
 GUI = os.path.join(ROOT, "build-dist", "wincrt_input.exe")
 # Seconds: for wine to start on a loaded host, and for an answer that is to
 # come at once (a search that went on would take far longer).
 START = 120
 ANSWER = 10
-LONG_POSITION = "position startpos moves e2e4" + " g8f6 g1f3 f6g8 f3g1" * 1000
+# Longer than a command line, and longer than the buffer that the library
+# reads a Unix pipe ahead into (64 KB).
+LONG_POSITIONS = ["position startpos moves e2e4" + " g8f6 g1f3 f6g8 f3g1" * n for n in (1000, 3500)]
+LONGER_THAN_BUFFER = b"x" * 70000
 
 
-def wine_env():
-    """What run-win.sh sets, for a start without its relay."""
-    env = dict(os.environ)
-    env.setdefault("WINEPREFIX", os.path.join(ROOT, "build-dist", "wine"))
-    env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    return env
+def start_plain(exe):
+    """The engine under plain wine, once it has answered isready; a start
+    that wine did not make is made again."""
+    for attempt in range(1, START_TRIES + 1):
+        eng = Engine(["wine", exe], env=wine_env())
+        try:
+            eng.send("isready")
+            eng.expect("readyok", START)
+            return eng
+        except EngineError as e:
+            eng.close()
+            if attempt == START_TRIES or eng.lines or "ShellExecuteEx failed" not in str(e):
+                raise
 
 
 def windows_path(path):
@@ -82,14 +98,23 @@ def unix_pipe(exe):
         if not ok:
             failed.append(what)
 
-    eng = Engine(["wine", exe], env=wine_env())
+    eng = None
+    doing = "the start"  # for the failure message when an answer does not come
     try:
-        eng.send("isready")
-        eng.expect("readyok", START)
+        eng = start_plain(exe)
+        doing = "go depth 9"
         lines, seconds = timed(eng, "go depth 9", r"bestmove .*", START)
         check(any(line.startswith("info depth 9 ") for line in lines),
               "go depth 9 reaches depth 9 with no more input (%.2f s)" % seconds)
 
+        # The go comes into the library's buffer with its position: the
+        # search must not take it for a line still waiting.
+        doing = "position and go movetime 200 in one write"
+        eng.send_raw(b"position startpos\ngo movetime 200\n")
+        eng.expect(r"bestmove .*", ANSWER)
+        check(True, "position and go movetime 200 in one write: bestmove")
+
+        doing = "isready and stop during go infinite"
         eng.send("go infinite")
         eng.expect(r"info depth 1 .*", ANSWER)
         time.sleep(0.5)
@@ -98,17 +123,50 @@ def unix_pipe(exe):
         _, seconds = timed(eng, "stop", r"bestmove .*", ANSWER)
         check(True, "stop during go infinite answered in %.3f s" % seconds)
 
-        # Refused whole: black stays to move, and none of it is a command.
-        eng.send("position startpos moves e2e4")
-        lines, _ = timed(eng, LONG_POSITION + "\nisready", "readyok", ANSWER)
-        check(lines == ["info string position line longer than 16383 characters; the position "
-                        "is unchanged", "readyok"], "an over-long position line refused: %r"
-              % lines[:3])
-        lines, _ = timed(eng, "go depth 3", r"bestmove .*", ANSWER)
-        # After e2e4 black's pieces are all on ranks 7 and 8.
-        check(lines[-1].split()[1][1] in "78",
-              "then a black move: %s" % lines[-1])
+        # A line longer than the buffer, and stop behind it in the same write.
+        doing = "a line of 70,000 bytes and stop during go infinite"
+        eng.send("go infinite")
+        eng.expect(r"info depth 1 .*", ANSWER)
+        t = time.monotonic()
+        eng.send_raw(LONGER_THAN_BUFFER + b"\nstop\n")
+        eng.expect(r"bestmove .*", ANSWER)
+        check(True, "a line of 70,000 bytes and stop during go infinite: bestmove in %.3f s"
+              % (time.monotonic() - t))
 
+        # Its start fills the buffer while its line feed has not come: the
+        # search deepens on (it stood still at depth 4 or so, its poll
+        # waiting for the rest of the line); the poll drops the line unanswered.
+        doing = "70,000 bytes of a line during go infinite, its line feed still to come"
+        eng.send("go infinite")
+        eng.expect(r"info depth 1 .*", ANSWER)
+        eng.send_raw(LONGER_THAN_BUFFER)
+        lines = eng.read_until(r"info depth 12 .*", START)
+        check(True, "the search reaches depth 12 while 70,000 bytes of a line wait for their "
+              "line feed")
+        doing = "the line feed of the line, then stop"
+        eng.send_raw(b"\nstop\nisready\n")
+        lines = eng.read_until("readyok", ANSWER)
+        check(lines[-2].startswith("bestmove "),
+              "then its line feed and stop: bestmove, and nothing for the line: %r" % lines[-2:])
+
+        # Between commands, refused whole: black stays to move, and none of
+        # it is a command.
+        doing = "over-long lines between commands"
+        for long_position in LONG_POSITIONS:
+            eng.send("position startpos moves e2e4")
+            lines, _ = timed(eng, long_position + "\nisready", "readyok", ANSWER)
+            check(lines == ["info string position line longer than 16383 characters; the "
+                            "position is unchanged", "readyok"],
+                  "a position line of %d characters refused: %r" % (len(long_position), lines[:3]))
+            lines, _ = timed(eng, "go depth 3", r"bestmove .*", ANSWER)
+            # After e2e4 black's pieces are all on ranks 7 and 8.
+            check(lines[-1].split()[1][1] in "78", "then a black move: %s" % lines[-1])
+        eng.send_raw(LONGER_THAN_BUFFER + b"\n")
+        lines, _ = timed(eng, "isready", "readyok", ANSWER)
+        check(lines == ["info string line longer than 16383 characters ignored", "readyok"],
+              "a line of 70,000 bytes refused: %r" % lines[:3])
+
+        doing = "the end of input during go infinite"
         eng.send("go infinite")
         eng.expect(r"info depth 1 .*", ANSWER)
         time.sleep(0.5)
@@ -120,9 +178,10 @@ def unix_pipe(exe):
               "end of input during go infinite: bestmove, the end of output in %.3f s, exit status 0"
               % (time.monotonic() - t))
     except EngineError as e:
-        check(False, "the session: %s" % e)
+        check(False, "%s: %s" % (doing, e))
     finally:
-        eng.close()
+        if eng:
+            eng.close()
     return not failed
 
 

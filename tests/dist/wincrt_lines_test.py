@@ -15,7 +15,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # keep the source tree clean
+from plain_wine import START_TRIES, not_started, wine_env  # noqa: E402
 
 # A file on standard input is read a byte at a time, with the same line
 # ends as a pipe: what it holds, and what the reads give.
@@ -39,15 +41,6 @@ def run(command, stdin, env=None):
         return status, out.read().decode(errors="replace"), err.read().decode(errors="replace")
 
 
-def wine_env():
-    """What run-win.sh sets, for a start without its relay."""
-    env = dict(os.environ)
-    env.setdefault("WINEPREFIX", os.path.join(ROOT, "build-dist", "wine"))
-    env["WINEDEBUG"] = "-all"
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    return env
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: %s WINCRT_LINES_EXE" % sys.argv[0])
@@ -66,8 +59,11 @@ def main():
 
     with tempfile.TemporaryFile() as f:
         f.write(FILE_TEXT)
-        f.seek(0)
-        status, output, errors = run(["wine", exe], f, wine_env())
+        for _ in range(START_TRIES):
+            f.seek(0)
+            status, output, errors = run(["wine", exe], f, wine_env())
+            if not not_started(status, output, errors):
+                break
     lines = output.splitlines()
     if status != 0 or lines != FILE_READS:
         print("FAIL: a file on standard input read as %r, not %r (status %d) %s"

@@ -7,6 +7,7 @@ stockfish process, "go perft 1").
     python3 games_test.py --engine build/pelimora
     python3 games_test.py --games 20 --tc 60+0.6 --engine wine build/pelimora.exe
     python3 games_test.py --ponder --engine build/pelimora
+    python3 games_test.py --setoption UCI_LimitStrength=true --setoption UCI_Elo=1400 ...
 
 With --ponder both players ponder as under a match manager: after each
 bestmove with a ponder move the player searches the expected reply with
@@ -14,7 +15,9 @@ bestmove with a ponder move the player searches the expected reply with
 comes (its clock runs from then on) or "stop" before the real position.
 
 Fails on an illegal bestmove or ponder move, an illegal move in the line the
-bestmove came from, a time forfeit (a reply that took longer than the
+bestmove came from, a line that goes on after the game would be drawn by
+threefold repetition or the fifty-move rule (the game's positions counted),
+a time forfeit (a reply that took longer than the
 engine's remaining clock), a missing bestmove, a line outside the protocol,
 a crash, or an exit status other than 0 at the end.
 """
@@ -24,8 +27,8 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from harness import (EngineError, Referee, Session, non_protocol_lines, parse_args,
-                     parse_bestmove, parse_info)
+from harness import (EngineError, GamePositions, Referee, Session, non_protocol_lines,
+                     parse_args, parse_bestmove, parse_info, pv_past_draw)
 
 # Short opening lines, each played from both sides in turn.
 OPENINGS = [
@@ -52,6 +55,9 @@ def options(parser):
                              "player takes to read it is not on its clock")
     parser.add_argument("--ponder", action="store_true",
                         help="both players ponder on the move they expect")
+    parser.add_argument("--setoption", action="append", default=[], metavar="NAME=VALUE",
+                        help="an option for the engine under test, e.g. MultiPV=3 or "
+                             "UCI_Elo=1400 (may be given more than once)")
 
 
 class Forfeit(Exception):
@@ -106,6 +112,7 @@ class Game:
         self.args = args
         self.engine_white = engine_white
         self.moves = list(opening)
+        self.positions = GamePositions("startpos", opening)
         self.opening_plies = len(opening)
         self.skill = skill
         base, inc = args.tc.split("+")
@@ -209,6 +216,7 @@ class Game:
             return False
         self.clock[side] += self.inc_ms
         self.moves.append(result[0])
+        self.positions.play(result[0])
         if self.args.ponder and result[1] is not None:
             self.start_ponder(player, result[1])
         return True
@@ -228,13 +236,19 @@ class Game:
         infos = [parse_info(line) for line in lines[:-1]]
         if not infos or None in infos:
             raise Forfeit("the search gave no info line, or an unknown line")
-        last = infos[-1]
+        # With MultiPV the best line is the first of the last depth.
+        last = [info for info in infos if info["multipv"] in (None, 1)][-1]
         if last["depth"] < 63 and last["pv"][:1] != [best]:
             raise Forfeit("bestmove %s is not the first move of the last pv %s"
                           % (best, last["pv"]))
         wrong = self.referee.illegal_in_line(self.base, self.moves, last["pv"])
         if wrong:
             raise Forfeit("illegal move %s in the pv %s" % (wrong, last["pv"]))
+        for info in infos:
+            past = pv_past_draw(self.positions, info["pv"])
+            if past:
+                raise Forfeit("the pv %s continues with %s after %s"
+                              % (" ".join(info["pv"]), past[0], past[2]))
 
     def play(self):
         """(result, reason)."""
@@ -270,6 +284,9 @@ def start_players(args):
     """(referee, engine, opponent) for a run of games."""
     referee = Referee(args.stockfish)
     engine = start_player(args.engine, "engine", 30.0 * args.slack)
+    for option in args.setoption:
+        name, _, value = option.partition("=")
+        engine.send("setoption name %s value %s" % (name, value))
     opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
     opponent.send("setoption name Threads value 1")
     opponent.send("setoption name Hash value 16")

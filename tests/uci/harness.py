@@ -160,6 +160,112 @@ def non_protocol_lines(lines):
     return [line for line in lines if not PROTOCOL_LINE.fullmatch(line)]
 
 
+START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+# Castling rights that a move from or to a square takes away.
+CASTLING_SQUARES = {0: "Q", 4: "KQ", 7: "K", 56: "q", 60: "kq", 63: "k"}
+# The rook's move of each castling move (the king's two-square move).
+CASTLING_ROOKS = {"e1g1": (7, 5), "e1c1": (0, 3), "e8g8": (63, 61), "e8c8": (56, 59)}
+
+
+def square(text):
+    return (ord(text[0]) - ord("a")) + 8 * (int(text[1]) - 1)
+
+
+class GamePositions:
+    """The positions of a game as far as the draw rules need them: the
+    board, the side to move, the castling rights and an en-passant square
+    that a pawn could take on, the half-moves since the last capture or pawn
+    move, and the positions since then. As in the engine, the count starts
+    at the position command's base (a FEN's move counters are not read).
+    Moves are trusted: the referee checks them."""
+
+    def __init__(self, base="startpos", moves=()):
+        fields = (START_FEN if base == "startpos" else base[len("fen "):]).split()
+        self.board = ["."] * 64
+        for rank, row in enumerate(reversed(fields[0].split("/"))):
+            f = 0
+            for c in row:
+                if c.isdigit():
+                    f += int(c)
+                else:
+                    self.board[rank * 8 + f] = c
+                    f += 1
+        self.white = fields[1] == "w"
+        self.castling = "".join(c for c in fields[2] if c in "KQkq")
+        self.ep = square(fields[3]) if len(fields) > 3 and fields[3] != "-" else None
+        self.halfmoves = 0
+        self.keys = [self.key()]
+        for move in moves:
+            self.play(move)
+
+    def copy(self):
+        other = GamePositions.__new__(GamePositions)
+        other.board, other.keys = list(self.board), list(self.keys)
+        other.white, other.castling, other.ep = self.white, self.castling, self.ep
+        other.halfmoves = self.halfmoves
+        return other
+
+    def key(self):
+        """What makes two positions the same: an en-passant square counts
+        only when a pawn of the side to move stands beside the pawn that
+        advanced."""
+        ep = None
+        if self.ep is not None:
+            pawn, behind = ("P", -8) if self.white else ("p", 8)
+            beside = [self.ep + behind + d for d in (-1, 1)
+                      if 0 <= (self.ep % 8) + d < 8]
+            if any(self.board[sq] == pawn for sq in beside):
+                ep = self.ep
+        return ("".join(self.board), self.white, self.castling, ep)
+
+    def play(self, move):
+        start, to = square(move[:2]), square(move[2:4])
+        piece, target = self.board[start], self.board[to]
+        pawn = piece in "Pp"
+        if pawn and start % 8 != to % 8 and target == ".":
+            self.board[to ^ 8] = "."  # en passant
+        if piece in "Kk" and move in CASTLING_ROOKS:
+            rook_from, rook_to = CASTLING_ROOKS[move]
+            self.board[rook_to], self.board[rook_from] = self.board[rook_from], "."
+        self.board[start] = "."
+        promotion = move[4:]
+        self.board[to] = (promotion.upper() if self.white else promotion) if promotion else piece
+        for sq in (start, to):
+            for right in CASTLING_SQUARES.get(sq, ""):
+                self.castling = self.castling.replace(right, "")
+        self.ep = (start + to) // 2 if pawn and abs(to - start) == 16 else None
+        self.white = not self.white
+        if pawn or target != ".":
+            self.halfmoves = 0
+            self.keys = []
+        else:
+            self.halfmoves += 1
+        self.keys.append(self.key())
+
+    def draw(self):
+        """The rule the game is drawn by now, or None. A mate on the
+        hundredth half-move wins; no line goes on after a mate, so it is not
+        looked at."""
+        if self.keys.count(self.keys[-1]) >= 3:
+            return "threefold repetition"
+        if self.halfmoves >= 100:
+            return "fifty-move rule"
+        return None
+
+
+def pv_past_draw(game, pv):
+    """Where a line goes on after the game it continues was drawn by rule
+    (game: the GamePositions at its start): (the first move after the
+    draw, its index in pv, the rule), or None."""
+    line = game.copy()
+    for i, move in enumerate(pv[:-1]):
+        line.play(move)
+        rule = line.draw()
+        if rule:
+            return pv[i + 1], i + 1, rule
+    return None
+
+
 class Referee:
     """Stockfish in a process of its own: the legal moves of a position
     ("go perft 1"), and its FEN and checkers ("d")."""

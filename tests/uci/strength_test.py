@@ -16,7 +16,8 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from harness import Referee, Session, non_protocol_lines, parse_args, parse_bestmove, parse_info
+from harness import (GamePositions, Referee, Session, non_protocol_lines, parse_args,
+                     parse_bestmove, parse_info, pv_past_draw)
 
 ARGS = None
 REFEREE = None
@@ -124,6 +125,9 @@ class StrengthTestCase(unittest.TestCase):
         self.assertIn(best, REFEREE.legal_moves("fen " + fen), fen)
         self.assertEqual(parsed[-1]["pv"][0], best, "bestmove starts the last line")
         self.assertIsNone(REFEREE.illegal_in_line("fen " + fen, [], parsed[-1]["pv"]), fen)
+        game = GamePositions("fen " + fen)
+        for info in parsed:
+            self.assertIsNone(pv_past_draw(game, info["pv"]), info)
 
 
 class OptionTest(StrengthTestCase):

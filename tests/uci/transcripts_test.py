@@ -18,8 +18,8 @@ import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from harness import (Referee, Session, EngineError, non_protocol_lines, parse_args,
-                     parse_bestmove, parse_info)
+from harness import (GamePositions, Referee, Session, EngineError, non_protocol_lines,
+                     parse_args, parse_bestmove, parse_info, pv_past_draw)
 from engine import transcript
 
 ARGS = None
@@ -155,9 +155,11 @@ class UciTestCase(unittest.TestCase):
 
     def check_search(self, lines, base, moves=(), allowed=("readyok",)):
         """Checks the lines of one search up to its bestmove line: consecutive
-        depths from 1, the nps rule, every PV legal, bestmove and ponder
-        legal and taken from the last PV. Returns (infos, best, ponder)."""
+        depths from 1, the nps rule, every PV legal and ended where the game
+        is drawn by rule, bestmove and ponder legal and taken from the last
+        PV. Returns (infos, best, ponder)."""
         infos, nps = [], 0
+        game = GamePositions(base, moves)
         for line in lines[:-1]:
             info = parse_info(line)
             if info is None:
@@ -174,6 +176,7 @@ class UciTestCase(unittest.TestCase):
             self.assertLessEqual(abs(info["score"]), 32000)
             bad = REFEREE.illegal_in_line(base, moves, info["pv"])
             self.assertIsNone(bad, "illegal move %s in the pv %s" % (bad, info["pv"]))
+            self.assertIsNone(pv_past_draw(game, info["pv"]), "the pv goes on after a draw")
             infos.append(info)
         self.assertLessEqual(len(infos), 63, "no info line beyond depth 63")
         result = parse_bestmove(lines[-1])
@@ -253,6 +256,8 @@ class CommandLoopTest(UciTestCase):
         ("quit with words", b"quit now\nisready\n", []),
         # A command line holds 16383 characters. A longer one is refused as
         # a whole, and none of its rest is read as a command.
+        ("line of 16382 characters", b"isready" + b" " * 16375 + b"\nisready\n",
+         ["readyok", "readyok"]),
         ("line of 16383 characters", b"isready" + b" " * 16376 + b"\nisready\n",
          ["readyok", "readyok"]),
         ("line of 16383 characters at the end of input", b"isready" + b" " * 16376,
@@ -820,6 +825,131 @@ MULTIPV_MAX = 256
 MULTIPV_STAYS = "info string MultiPV is a number of lines from 1 to %d; it stays %%d" % MULTIPV_MAX
 
 
+class DrawTest(UciTestCase):
+    """Lines end at the move that draws by rule, the game's positions
+    counted; a spent clock ends a search too small to reach a poll."""
+
+    # White is a rook down, but Qe8+ Kh7 Qh5+ Kg8 repeats.
+    PERPETUAL = "fen 6k1/6p1/8/7Q/8/8/rq3PPP/6K1 w - - 0 1"
+    ROUND = ["h5e8", "g8h7", "e8h5", "h7g8"]
+    LONE_KINGS = "fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1"
+    # White is lost, but after these moves a1a4 brings about a position
+    # for the third time.
+    LOST = "fen 1r1q3k/8/8/8/8/8/7P/R6K w - - 0 1"
+    LOST_GAME = ["a1a4", "d8d7", "a4a2", "d7d8", "a2a4", "d8d7", "a4a1", "d7d8"]
+
+    def ends_in_draw(self, base, moves, pv):
+        line = GamePositions(base, moves)
+        for move in pv:
+            line.play(move)
+        return line.draw()
+
+    def test_lines_end_at_the_draw(self):
+        """As in a game: each position searched as it stands, then after
+        moves that bring it back, with the table the first search left."""
+        cases = [
+            (self.PERPETUAL, self.ROUND, 1, None),
+            (self.PERPETUAL, self.ROUND, 3, None),
+            (self.LONE_KINGS, ["e1d1", "e5d5", "d1e1", "d5e5"], 1, None),
+            (self.LONE_KINGS, ["e1d1", "e5d5", "d1e1", "d5e5"], 3, None),
+            (self.LONE_KINGS, ["e1d1", "e5d5", "d1e1", "d5e5"], 1, 1400),
+        ]
+        for base, moves, k, elo in cases:
+            with self.case(base=base, moves=moves, multipv=k, elo=elo):
+                s = self.start()
+                s.send("setoption name MultiPV value %d" % k)
+                if elo:
+                    s.send("setoption name UCI_LimitStrength value true")
+                    s.send("setoption name UCI_Elo value %d" % elo)
+                drawn = 0
+                for game in ([], moves):
+                    s.send(position_command(base, game))
+                    s.send("go depth 10")
+                    lines = s.read_until(r"bestmove.*", answer())
+                    if k == 1:
+                        infos = self.check_search(lines, base, game)[0]
+                    else:
+                        infos = [i for d in MultiPvTest.check_lines(self, lines, base, game, k)
+                                 for i in d]
+                    drawn += sum(bool(self.ends_in_draw(base, game, i["pv"])) for i in infos)
+                    self.assertTrue(all(len(i["pv"]) < 63 for i in infos), infos[-1]["pv"])
+                # The draw is what ends some lines.
+                self.assertGreater(drawn, 0)
+
+    def test_perpetual_line(self):
+        s = self.start()
+        for game, line in [([], self.ROUND * 2), (self.ROUND, self.ROUND)]:
+            s.send(position_command(self.PERPETUAL, game))
+            infos, best, ponder = self.search(s, "go depth 8", self.PERPETUAL, game)
+            self.assertEqual(infos[-1]["pv"], line)
+            self.assertEqual(infos[-1]["score"], 0)
+
+    def test_no_ponder_move_after_a_drawing_move(self):
+        s = self.start()
+        s.send(position_command(self.LOST, ["a1a4"]))
+        _, _, ponder = self.search(s, "go depth 6", self.LOST, ["a1a4"])
+        self.assertIsNotNone(ponder)
+        s.send(position_command(self.LOST, self.LOST_GAME))
+        infos, best, ponder = self.search(s, "go depth 6", self.LOST, self.LOST_GAME)
+        self.assertEqual((best, ponder), ("a1a4", None))
+        self.assertEqual(infos[-1]["pv"], ["a1a4"])
+
+    # The black king goes between h8 and h7 while the white king walks
+    # along the ranks, never twice on a square: no position comes back.
+    CORNER_KINGS = "fen 7k/8/8/8/8/8/8/7K w - - 0 1"
+
+    @staticmethod
+    def kings_walk(plies):
+        files = "abcdefgh"
+        path = []
+        for rank in range(1, 6):
+            order = files[::-1] if rank % 2 else files
+            path += [f + str(rank) for f in order]
+        path += [f + "6" for f in "abcdef"] + [f + "7" for f in "fedcb"]
+        moves = []
+        for i in range(plies):
+            if i % 2 == 0:
+                moves.append(path[i // 2] + path[i // 2 + 1])
+            else:
+                moves.append("h8h7" if i % 4 == 1 else "h7h8")
+        return moves
+
+    def test_fifty_move_rule(self):
+        """Kings after 97, 98 and 99 half-moves without a capture or pawn
+        move: the hundredth ends every line, and after 99 there is no move
+        to ponder on."""
+        for plies in (97, 98, 99):
+            with self.case(plies=plies):
+                s = self.start()
+                moves = self.kings_walk(plies)
+                s.send(position_command(self.CORNER_KINGS, moves))
+                infos, best, ponder = self.search(s, "go depth 6", self.CORNER_KINGS, moves)
+                self.assertEqual(max(len(i["pv"]) for i in infos), 100 - plies)
+                if plies == 99:
+                    self.assertIsNone(ponder)
+
+    def test_spent_clock_in_a_tiny_tree(self):
+        """A clock word that leaves no time (budget 0): the first iteration
+        is the last, where the tree would not reach a poll in 50 more. A
+        ponder search waits for ponderhit all the same."""
+        tiny = [self.LONE_KINGS, "fen 8/8/8/8/8/2k5/8/K1q5 w - - 0 1",
+                "fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"]
+        for base in tiny:
+            for go in ("go wtime 47 btime 47 winc 20 binc 20", "go movetime 0"):
+                with self.case(base=base, go=go):
+                    s = self.start()
+                    s.send(position_command(base))
+                    infos, _, _ = self.search(s, go, base)
+                    self.assertEqual([i["depth"] for i in infos], [1])
+        with self.case(ponder=True):
+            s = self.start()
+            s.send(position_command(self.LONE_KINGS))
+            s.send("go ponder wtime 47 btime 47 winc 20 binc 20")
+            earlier = s.silent_for(0.5)
+            s.send("ponderhit")
+            self.check_search(earlier + s.read_until(r"bestmove.*", answer()), self.LONE_KINGS)
+
+
 class MultiPvTest(UciTestCase):
     """The option MultiPV: k lines per finished depth, each searched for
     itself, best first."""
@@ -834,6 +964,7 @@ class MultiPvTest(UciTestCase):
         legal = REFEREE.legal_moves(base, moves)
         want = max(1, min(k, len(legal)))
         depths = []
+        game = GamePositions(base, moves)
         for line in lines[:-1]:
             info = parse_info(line)
             if info is None:
@@ -860,6 +991,7 @@ class MultiPvTest(UciTestCase):
             self.assertEqual(info["pv"] != [], bool(legal), line)
             bad = REFEREE.illegal_in_line(base, moves, info["pv"])
             self.assertIsNone(bad, "illegal move %s in the pv %s" % (bad, info["pv"]))
+            self.assertIsNone(pv_past_draw(game, info["pv"]), "the pv goes on after a draw")
         self.assertTrue(depths, "no info line")
         self.assertEqual(len(depths[-1]), want, "lines of the last depth")
         result = parse_bestmove(lines[-1])

@@ -21,8 +21,11 @@ extern "C" {
 int wincrt_read_input_ahead(void);
 
 /* -1 when standard input is not read ahead (what waits is still with the
-   system); else 1 when a whole line waits in the library, or its buffer is
-   full, or the input has ended, and 0 when none of these. */
+   system); else 1 when a whole line waits in the library, or the input has
+   ended, and 0 when neither: the start of a line whose line feed has not
+   come is no input yet, so a read never waits after this said 1. A line
+   longer than the library's buffer (64 KB) keeps only its start there, as
+   much as the buffer holds but a byte, and its line feed. */
 int wincrt_input_waiting(void);
 
 #ifdef __cplusplus
