@@ -112,7 +112,7 @@ class Game:
         self.args = args
         self.engine_white = engine_white
         self.moves = list(opening)
-        self.positions = GamePositions("startpos", opening)
+        self.positions = GamePositions(base, opening)
         self.opening_plies = len(opening)
         self.skill = skill
         base, inc = args.tc.split("+")
