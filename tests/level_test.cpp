@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "movegen/history.h"
+#include "search/convert.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -346,6 +348,136 @@ TEST_F(LevelSearchTest, NoLegalMoveGivesNoLines) {
     Position pos = LoadOrFail("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
     LevelLine lines[MAX_MOVES];
     EXPECT_EQ(GenLevelLines(pos, lines), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Converting won games
+
+class ConvertTest : public LevelSearchTest {
+protected:
+    void SetUp() override {
+        LevelSearchTest::SetUp();
+        pondering = 0;
+        time_limited = 0;
+        node_limit = 0;
+        move_time = -1;
+        multi_pv = 1;
+        new_game_count = 0;
+    }
+    void TearDown() override {
+        limit_strength = 0;
+        strength_elo = ELO_DEFAULT;
+        depth_limit = 0;
+    }
+};
+
+TEST_F(ConvertTest, ClearlyWonPositionsAreConverted) {
+    struct Case {
+        const char* fen;
+        bool converts;
+    };
+    const Case cases[] = {
+        // The other side has a bare king, whatever the material.
+        { "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true },
+        { "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", true },
+        { "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", true },
+        // The side to move with the bare king is not winning.
+        { "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false },
+        // A rook and a pawn up, pawns on both sides.
+        { "6k1/5ppp/8/8/8/8/PPP2PPP/R5K1 w - - 0 1", true },
+        // A knight up, or the material even: the level keeps its choice.
+        { "6k1/5ppp/8/8/8/8/5PPP/1N4K1 w - - 0 1", false },
+        { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false },
+        // A queen to take for nothing is seen before the level's search.
+        { "rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 0 4", true },
+        { "rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 0 4", false },
+    };
+    for (const Case& c : cases) {
+        Position pos = LoadOrFail(c.fen);
+        const Position before = pos;
+        EXPECT_EQ(LevelConverts(pos), c.converts) << c.fen;
+        EXPECT_TRUE(SamePosition(pos, before)) << c.fen;
+    }
+}
+
+// The move the driver answers with at level elo (a converting level's
+// search fills root_lines), or the engine's own at depth 5 when elo is 0.
+static Move DriverMove(Position& pos, int elo) {
+    limit_strength = elo != 0;
+    strength_elo = elo != 0 ? elo : ELO_DEFAULT;
+    depth_limit = elo != 0 ? 30 : 5;
+    go_hash = TextHash(elo != 0 ? " depth 30" : " depth 5");
+    RunIterations(pos);
+    return root_lines[0].pv[0];
+}
+
+// A level on the side to move of fen against the engine's own search at
+// depth 5: the level's moves, in text, up to the end of the game; the game
+// must end in the level's mate before the fifty-move rule or a repetition.
+static std::string PlayOut(const char* fen, int elo, int& level_moves) {
+    Position pos = LoadOrFail(fen);
+    HashClear();
+    int level_side = pos.side;
+    std::string game;
+    std::map<uint64_t, int> seen;
+    level_moves = 0;
+    while (true) {
+        if (LegalMoves(pos).empty()) {
+            EXPECT_TRUE(InCheck(pos, pos.side)) << fen << ": stalemate after" << game;
+            EXPECT_NE(pos.side, level_side) << fen << ": the level is mated after" << game;
+            return game;
+        }
+        if (pos.rule50 >= 100 || ++seen[pos.key] == 3) {
+            ADD_FAILURE() << fen << ": a draw after" << game;
+            return game;
+        }
+        bool level = pos.side == level_side;
+        if (level) {
+            EXPECT_TRUE(LevelConverts(pos)) << fen << " after" << game;
+            level_moves++;
+        }
+        Move m = DriverMove(pos, level ? elo : 0);
+        game += " " + MoveText(m);
+        UndoInfo undo;
+        MakeMove(pos, m, undo);
+    }
+}
+
+TEST_F(ConvertTest, ConvertingLevelSearchesOneLineOnItsBudget) {
+    // Whatever MultiPV says, and with no limit of the go command but a
+    // depth far away, the level's own node budget ends the search.
+    Position pos = LoadOrFail("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+    multi_pv = 3;
+    Move m = DriverMove(pos, ELO_MIN);
+    EXPECT_EQ(root_line_count, 1);
+    EXPECT_NE(m, 0);
+    EXPECT_GE(node_count, CONVERT_NODES);
+    EXPECT_LT(node_count, CONVERT_NODES + POLL_INTERVAL + 1);
+    EXPECT_LT(iteration_depth, 30);
+    EXPECT_EQ(level_node_limit, 0);
+}
+
+TEST_F(ConvertTest, LevelsMateWithAQueenOrARook) {
+    struct Case {
+        const char* fen;
+        int elo;
+        int most_moves;  // the level mates in at most this many moves
+    };
+    const Case cases[] = {
+        { "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", ELO_MIN, 10 },
+        { "k7/8/8/8/8/2q5/8/5K2 b - - 0 1", ELO_MIN, 10 },
+        { "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", ELO_MIN, 20 },
+        { "8/8/8/3k4/8/2K5/8/7R w - - 0 1", 1000, 20 },
+        { "4k3/8/8/3K4/8/8/8/r7 b - - 0 1", 1600, 20 },
+    };
+    for (const Case& c : cases) {
+        int moves = 0, again = 0;
+        std::string game = PlayOut(c.fen, c.elo, moves);
+        EXPECT_LE(moves, c.most_moves) << c.fen << ":" << game;
+        // The same game, move for move, when played again.
+        EXPECT_EQ(PlayOut(c.fen, c.elo, again), game) << c.fen;
+        EXPECT_EQ(again, moves);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "board/attacks.h"
 #include "movegen/history.h"
+#include "search/convert.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -144,18 +145,29 @@ static void RunLevelIterations(Position& pos) {
 }
 
 void RunIterations(Position& pos) {
+    // A level that is clearly winning plays the full search, on a budget.
+    // Its judgement searches a few nodes on fresh counters, far from a poll.
+    bool converting = false;
     if (LevelApplies()) {
+        StartSearch();
+        converting = LevelConverts(pos);
+    }
+    if (LevelApplies() && !converting) {
         RunLevelIterations(pos);
         return;
     }
     StartSearch();
+    if (converting)
+        level_node_limit = CONVERT_NODES;
+    // A level reports one line whatever MultiPV says.
+    int wanted = converting ? 1 : multi_pv;
     root_line_count = 0;
     int64_t nps = 0;
 
     // The iteration under way; root_lines keeps the last finished one.
     static RootLine lines[MAX_ROOT_LINES];
     while (true) {
-        int count = SearchRootLines(pos, iteration_depth, multi_pv, lines);
+        int count = SearchRootLines(pos, iteration_depth, wanted, lines);
         // An unfinished iteration is thrown away.
         if (stop_flag)
             break;
@@ -166,10 +178,14 @@ void RunIterations(Position& pos) {
         int64_t elapsed = Elapsed(nps);
         if (Reporting())
             for (int i = 0; i < count; i++)
-                WriteInfoLine(multi_pv == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
-        if (IterationsDone(elapsed))
+                WriteInfoLine(wanted == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
+        if (IterationsDone(elapsed) || (converting && node_count >= CONVERT_NODES))
             break;
         iteration_depth++;
+    }
+    if (converting) {
+        level_node_limit = 0;
+        WaitForAnswer(!time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0);
     }
 
     // The first iteration is never stopped, so a line exists.

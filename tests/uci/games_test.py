@@ -104,13 +104,15 @@ def new_game(s, timeout):
 
 
 class Game:
-    def __init__(self, number, engine, opponent, referee, args, engine_white, opening, skill):
+    def __init__(self, number, engine, opponent, referee, args, engine_white, opening, skill,
+                 base="startpos"):
         self.number = number
+        self.base = base  # "startpos" or "fen ..."
         self.engine, self.opponent, self.referee = engine, opponent, referee
         self.args = args
         self.engine_white = engine_white
         self.moves = list(opening)
-        self.positions = GamePositions("startpos", opening)
+        self.positions = GamePositions(base, opening)
         self.opening_plies = len(opening)
         self.skill = skill
         base, inc = args.tc.split("+")
@@ -123,12 +125,12 @@ class Game:
         self.ponder_hits = {engine: [0, 0], opponent: [0, 0]}  # player -> [hits, ponder searches]
 
     def position(self):
-        return Referee.command("startpos", self.moves)
+        return Referee.command(self.base, self.moves)
 
     def over(self):
         """(result, reason) when the game has ended, else None."""
-        legal = self.referee.legal_moves("startpos", self.moves)
-        fen, in_check = self.referee.board("startpos", self.moves)
+        legal = self.referee.legal_moves(self.base, self.moves)
+        fen, in_check = self.referee.board(self.base, self.moves)
         fields = fen.split()
         side = fields[1]
         if not legal:
@@ -154,7 +156,7 @@ class Game:
     def start_ponder(self, player, expected):
         """A search of the reply the player expects, on the other's time."""
         self.pondering[player] = (expected, len(player.lines))
-        player.send(Referee.command("startpos", self.moves + [expected]))
+        player.send(Referee.command(self.base, self.moves + [expected]))
         player.send("go ponder " + self.clock_words())
 
     def end_ponder(self, player, reply):
@@ -199,7 +201,7 @@ class Game:
         used = (time.monotonic() - start) * 1000
         lines = player.lines[first:]
         result = parse_bestmove(lines[-1])
-        legal = self.referee.legal_moves("startpos", self.moves)
+        legal = self.referee.legal_moves(self.base, self.moves)
         if engine_to_move:
             self.check_engine_reply(lines, result, legal)
         elif result is None or result[0] not in legal:
@@ -229,7 +231,7 @@ class Game:
         if best not in legal:
             raise Forfeit("illegal bestmove %s" % best)
         if ponder is not None and ponder not in self.referee.legal_moves(
-                "startpos", self.moves + [best]):
+                self.base, self.moves + [best]):
             raise Forfeit("illegal ponder move %s after %s" % (ponder, best))
         infos = [parse_info(line) for line in lines[:-1]]
         if not infos or None in infos:
@@ -239,7 +241,7 @@ class Game:
         if last["depth"] < 63 and last["pv"][:1] != [best]:
             raise Forfeit("bestmove %s is not the first move of the last pv %s"
                           % (best, last["pv"]))
-        wrong = self.referee.illegal_in_line("startpos", self.moves, last["pv"])
+        wrong = self.referee.illegal_in_line(self.base, self.moves, last["pv"])
         if wrong:
             raise Forfeit("illegal move %s in the pv %s" % (wrong, last["pv"]))
         for info in infos:

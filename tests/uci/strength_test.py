@@ -236,13 +236,17 @@ class LevelTest(StrengthTestCase):
 
     def test_ponder_and_infinite_wait_for_the_peer(self):
         """A level's search ends early, but a pondering one answers only
-        after ponderhit, and an infinite one only after stop."""
-        for go, release in [("go ponder wtime 60000 btime 60000", "ponderhit"),
-                            ("go infinite", "stop"), ("go", "stop")]:
-            with self.subTest(go=go):
+        after ponderhit, and an infinite one only after stop; so does a
+        level converting a won ending with the full search."""
+        for fen, go, release in [(fen, go, release)
+                                 for fen in (POSITIONS[0], "8/8/8/4k3/8/8/8/R3K3 w - - 0 1")
+                                 for go, release in [("go ponder wtime 60000 btime 60000",
+                                                      "ponderhit"),
+                                                     ("go infinite", "stop"), ("go", "stop")]]:
+            with self.subTest(fen=fen, go=go):
                 s = self.session()
                 set_level(s, ELO_MIN)
-                s.send("position fen " + POSITIONS[0])
+                s.send("position fen " + fen)
                 s.send(go)
                 s.silent_for(0.5)
                 s.send("isready")
