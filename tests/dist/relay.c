@@ -8,8 +8,8 @@
    pipe on standard input cannot be looked into with PeekNamedPipe, and
    the engine's C library reads it ahead on a thread of its own. On a pipe
    made by CreatePipe the engine reads as from a GUI's pipe on Windows: it
-   looks into the pipe, and its poll sees no bytes until a line is
-   written. When our input ends, the pipe is closed, and the engine sees
+   looks into the pipe, and its poll sees no input until a whole line
+   is written. When our input ends, the pipe is closed, and the engine sees
    its writer gone. Built with the ordinary mingw runtime; not shipped.
 
    When the environment names a file in PELIMORA_RELAY_STARTED, the relay

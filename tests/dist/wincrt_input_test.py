@@ -6,7 +6,9 @@
   starts the engine on a pipe of its own: writes of no bytes between
   commands and during a search, a broken pipe during a search and between
   commands (which ends the engine at once), stop and isready during a
-  search, a search that ends by itself, lines sent as messages to an end
+  search, a search that ends by itself, the start of a line during a
+  search (short, and longer than the pipe holds) that holds the search up
+  neither in a read nor in a full pipe, lines sent as messages to an end
   that reads messages;
 - on a Unix pipe under plain wine, which cannot be looked into: a search
   reaches its depth without more input; a go sent in one write with its
