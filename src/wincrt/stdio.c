@@ -123,11 +123,11 @@ static struct {
     unsigned taken;       /* bytes taken from it so far, by the reads */
     unsigned lines_in;    /* line feeds among the bytes written */
     unsigned lines_out;   /* line feeds among the bytes taken */
-    unsigned line_start;  /* the thread's: written at the start of the line coming in */
+    unsigned line_start;  /* the filler's: written at the start of the line coming in */
     int ended;            /* 1 once the input has ended: nothing more comes */
     HANDLE arrived;       /* set by the thread after every change; none without it */
     HANDLE handle;
-    unsigned char chunk[4096];  /* the thread's: what one read gave */
+    unsigned char chunk[4096];  /* the filler's: what one read gave */
 } ahead;
 
 static unsigned Load(const unsigned* counter) {
