@@ -14,11 +14,18 @@
 //                list's keys and the graph
 //   running,     the engine is to search each position the board shows
 //   searched,    the node the engine searches now, or null
-//   lines,       the engine's lines for `searched` (lines.js), best first
+//   linesFor,    the node the engine's lines are of: `searched` while it
+//                searches, and after a Stop the node it searched
+//   lines,       the engine's lines for `linesFor` (lines.js), best first
 // }
 // state.lineCount (1 to 5) and state.arrows are the player's choices, kept.
 import { pauseClock, startTurn } from './clock.js';
-import { Game, fenOf, outcomeText, positionFromFen, scoreText } from './game.js';
+import {
+  Game, MAX_PLIES, fenOf, outcomeText, positionFromFen, scoreText,
+} from './game.js';
+import {
+  array, boolean, integer, object, optional, refuse,
+} from './checks.js';
 import { closePromotion, drawArrows } from './board.js';
 import { search, showNotice } from './engine.js';
 import { newGame } from './play.js';
@@ -28,10 +35,11 @@ import {
 import { addStoredPart, save } from './storage.js';
 import { MoveTree } from './tree.js';
 import { MAX_LINES, arrows, noteLine } from './lines.js';
-import { readPgn } from './pgnimport.js';
+import { pgnGames, readPgn } from './pgnimport.js';
 import { readShareHash, shareHash } from './share.js';
 import { barLabel, whiteShare } from './evalbar.js';
-import { esc, tagsHtml, treeHtml } from './treeview.js';
+import { tagsHtml, treeHtml } from './treeview.js';
+import { html, join } from './html.js';
 
 state.lineCount = 3;
 state.arrows = true;
@@ -42,7 +50,9 @@ function lineGame(tree, last) {
   const path = tree.path(last);
   const game = new Game(tree.startFen);
   game.positions = path.map((n) => n.pos);
-  game.moves = path.slice(1).map((n) => ({ uci: n.uci, san: n.san, score: n.score, depth: n.depth, node: n }));
+  game.moves = path.slice(1).map((n) => ({
+    uci: n.uci, san: n.san, score: n.score, depth: n.depth, eval: n.eval, node: n,
+  }));
   return game;
 }
 
@@ -72,7 +82,7 @@ export function goToNode(node) {
 
 function fresh(tree, node, running = true) {
   const leaf = tree.end(node);
-  return { tree, leaf, game: lineGame(tree, leaf), running, searched: null, lines: [] };
+  return { tree, leaf, game: lineGame(tree, leaf), running, searched: null, linesFor: null, lines: [] };
 }
 
 // Opens tree in an analysis at node (the root when left out).
@@ -120,6 +130,7 @@ function analyse() {
   if (a.searched === node) return;
   changed();
   a.lines = [];
+  a.linesFor = node;
   state.think = null;
   if (a.tree.outcome(node)) {
     // Nothing to search: the game has ended here (and nothing is searched
@@ -182,14 +193,16 @@ function move(uci) {
   next();
 }
 
-// Plays a line's moves up to its index-th from the position it was found
-// for.
-function playLine(number, index) {
+// Plays the moves of a line shown up to the one pressed (el), from the
+// position the line is of: as the element pressed shows them, whatever the
+// engine has found since.
+function playPressed(el) {
   const a = state.analysis;
-  const line = a.lines[number - 1];
-  if (!line || !a.searched) return;
-  const node = a.tree.playLine(a.searched, line.pv.slice(0, index + 1));
-  goToNode(node);
+  const line = el.closest('.line[data-pv]');
+  const node = a && a.tree.get($('lines').dataset.node);
+  if (!line || !node) return;
+  const ucis = line.dataset.pv.split(' ').slice(0, Number(el.dataset.index) + 1);
+  goToNode(a.tree.playLine(node, ucis));
   next();
 }
 
@@ -229,30 +242,83 @@ function showPgnError(text) {
   if (text) $('pgn-open-box').open = true;
 }
 
-function openPgn(text) {
-  const read = readPgn(text);
+// The text of a PGN of several games, while its list is shown.
+let pgnSource = '';
+
+function openPgn(text, index = 0) {
+  const read = readPgn(text, index);
+  showGameList(text, read.games > 1 || read.error ? index : -1);
   if (read.error) {
     showPgnError(`${read.error} The game on the board is kept.`);
     return false;
   }
-  showPgnError(read.games > 1 ? `The text holds ${read.games} games: the first is opened.` : '');
+  showPgnError('');
   openTree(read.tree);
   return true;
+}
+
+// A text of several games: the list of them (players, result, date), each
+// a button that opens its game; the one opened marked. Hidden for a text
+// of one game (index -1).
+function showGameList(text, index) {
+  const box = $('pgn-games');
+  const list = $('pgn-game-list');
+  const games = index >= 0 ? pgnGames(text) : [];
+  box.hidden = games.length < 2;
+  list.replaceChildren();
+  pgnSource = games.length > 1 ? text : '';
+  if (box.hidden) return;
+  $('pgn-games-count').textContent = `This text holds ${games.length} games: choose one.`;
+  for (const g of games) {
+    const item = document.createElement('li');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.game = String(g.index);
+    const players = document.createElement('span');
+    players.className = 'players';
+    players.textContent = `${g.white || '?'} – ${g.black || '?'}`;
+    const about = document.createElement('span');
+    about.className = 'quiet';
+    about.textContent = [g.result, g.date, g.event].filter(Boolean).join(', ');
+    button.append(players, ' ', about);
+    if (g.index === index) button.setAttribute('aria-current', 'true');
+    item.append(button);
+    list.append(item);
+  }
 }
 
 // The analysis that the address's # part holds, if any; the # part is then
 // taken off the address, so that a reload brings back the analysis as it
 // is by then (from storage), not as the link had it.
 function openFromLink() {
-  const link = readShareHash(location.hash);
-  if (!link) return false;
+  const hash = location.hash;
+  const params = new URLSearchParams(hash.slice(1));
+  if (!params.has('fen') && !params.has('pgn')) return false;
+  // Taken off first: a link that cannot be opened is not opened again by
+  // every reload.
   history.replaceState(null, '', location.pathname + location.search);
+  let link;
+  try {
+    link = readShareHash(hash);
+  } catch (e) {
+    link = { error: `The link could not be opened (${String(e && e.message).slice(0, 120)}).` };
+  }
+  if (!link) return false;
   if (!link.tree) {
     showPgnError(`${link.error} The game on the board is kept.`);
     return false;
   }
   showPgnError(link.error || '');
-  openTree(link.tree, link.node, { orientation: link.orientation });
+  try {
+    openTree(link.tree, link.node, { orientation: link.orientation });
+  } catch (e) {
+    // Whatever the link holds, the page starts: with the game it had.
+    state.mode = 'play';
+    state.analysis = null;
+    state.view = null;
+    showPgnError(`The link could not be opened (${String(e && e.message).slice(0, 120)}). The game on the board is kept.`);
+    return false;
+  }
   return true;
 }
 
@@ -266,39 +332,57 @@ function shareLink() {
 
 // The analysis and the player's choices across a reload (registered as the
 // module loads: storage's restore() runs before the page is put together).
+// A node is saved as its address in the tree (tree.indices).
+const address = (v, what) => optional(v, (list) => array(list, 2 * MAX_PLIES, what)
+  .map((i) => integer(i, 0, 1000, what)), []);
 addStoredPart('analysis', {
+  label: 'the analysis',
   save: () => {
     const a = state.analysis;
-    return a && { tree: a.tree.toJSON(), leaf: a.tree.indices(a.leaf), at: a.tree.indices(currentNode()) };
+    return a ? { tree: a.tree.toJSON(), leaf: a.tree.indices(a.leaf), at: a.tree.indices(currentNode()) } : null;
   },
-  restore: (data) => {
-    // An analysis that does not replay is dropped, and only it.
-    try {
-      let tree;
-      if (data && data.tree) tree = MoveTree.fromJSON(data.tree);
-      else if (data && data.game) tree = MoveTree.fromGame(Game.fromJSON(data.game)); // an older page's
-      else return;
-      const node = tree.at(data.at || []) || tree.end(tree.root);
-      let a = fresh(tree, tree.at(data.leaf || []) || node, false);
-      if (!tree.path(a.leaf).includes(node)) a = fresh(tree, node, false);
-      state.mode = 'analysis';
-      state.analysis = a;
-      state.view = node === a.leaf ? null : node.ply;
-    } catch {
-      state.mode = 'play';
-      state.analysis = null;
-    }
+  read: (data) => {
+    if (data === null) return null;
+    object(data, 'it');
+    let tree;
+    if (data.tree !== undefined) tree = MoveTree.fromJSON(data.tree);
+    else if (data.game !== undefined) tree = MoveTree.fromGame(Game.fromJSON(data.game)); // an older page's
+    else refuse('it holds no moves');
+    const node = tree.at(address(data.at, 'the move it shows'));
+    if (!node) refuse('the move it shows is not in it');
+    const leaf = tree.at(address(data.leaf, 'its line'));
+    let a = fresh(tree, leaf || node, false);
+    if (!tree.path(a.leaf).includes(node)) a = fresh(tree, node, false);
+    return { a, node };
+  },
+  restore: (value) => {
+    if (!value) return;
+    const { a, node } = value;
+    state.mode = 'analysis';
+    state.analysis = a;
+    state.view = node === a.leaf ? null : node.ply;
+  },
+  reset: () => {
+    state.mode = 'play';
+    state.analysis = null;
+    state.view = null;
   },
 });
 addStoredPart('analysisOptions', {
+  label: 'the analysis\'s lines and arrows',
   save: () => ({ lines: state.lineCount, arrows: state.arrows }),
-  restore: (data) => {
-    const k = Number(data && data.lines);
-    if (Number.isInteger(k) && k >= 1 && k <= MAX_LINES) state.lineCount = k;
-    state.arrows = !(data && data.arrows === false);
+  read: (data) => {
+    object(data, 'it');
+    return {
+      lines: optional(data.lines, (k) => integer(k, 1, MAX_LINES, 'its number of lines'), 3),
+      arrows: optional(data.arrows, (v) => boolean(v, 'its arrows switch'), true),
+    };
+  },
+  restore: ({ lines, arrows: shown }) => {
+    state.lineCount = lines;
+    state.arrows = shown;
   },
 });
-
 
 export function createAnalysis() {
   for (let k = 1; k <= MAX_LINES; k++) {
@@ -350,6 +434,13 @@ export function createAnalysis() {
       $('board-side').scrollIntoView({ block: 'start' });
     }
   });
+  $('pgn-game-list').addEventListener('click', (e) => {
+    const b = e.target.closest('[data-game]');
+    if (b && pgnSource && openPgn(pgnSource, Number(b.dataset.game))
+        && $('board-box').getBoundingClientRect().top < 0) {
+      $('board-side').scrollIntoView({ block: 'start' });
+    }
+  });
   $('pgn-file').addEventListener('change', async () => {
     const file = $('pgn-file').files[0];
     if (!file) return;
@@ -395,7 +486,7 @@ export function createAnalysis() {
     const m = e.target.closest('[data-index]');
     if (!m) return;
     e.preventDefault();
-    playLine(Number(m.dataset.line), Number(m.dataset.index));
+    playPressed(m);
   });
   $('moves').addEventListener('click', (e) => {
     const m = e.target.closest('[data-node]');
@@ -410,7 +501,7 @@ export function createAnalysis() {
     const m = e.target.closest('[data-index]');
     if (m && (e.key === 'Enter' || e.key === ' ')) {
       e.preventDefault();
-      playLine(Number(m.dataset.line), Number(m.dataset.index));
+      playPressed(m);
     }
   });
 
@@ -426,7 +517,10 @@ export function createAnalysis() {
     status: () => (state.analysis.running
       ? 'Analysing: move the pieces for either side.'
       : 'Analysis stopped: move the pieces for either side.'),
-    arrows: () => (state.arrows && state.analysis.searched === currentNode() ? arrows(state.analysis.lines) : []),
+    // The marks an opened PGN put on the position ([%csl], [%cal]), and
+    // the engine's best moves.
+    arrows: () => [...(currentNode().shapes || []),
+      ...(state.arrows && state.analysis.linesFor === currentNode() ? arrows(state.analysis.lines) : [])],
     renderMoves,
   });
   addView('analysis', renderAnalysis);
@@ -466,7 +560,8 @@ function renderLines() {
   if (state.mode !== 'analysis') return;
   const a = state.analysis;
   const node = currentNode();
-  const lines = a.searched === node ? a.lines.filter(Boolean) : [];
+  // The lines of the position shown: being searched, or searched until a Stop.
+  const lines = a.linesFor === node ? a.lines.filter(Boolean) : [];
   const best = lines.find((l) => l.multipv === 1);
   const outcome = a.tree.outcome(node);
   const score = best && best.score;
@@ -476,18 +571,19 @@ function renderLines() {
   bar.dataset.share = share.toFixed(3);
   bar.style.setProperty('--white', `${(share * 100).toFixed(1)}%`);
   bar.classList.toggle('flipped', state.orientation === 'black');
+  bar.classList.toggle('black-ahead', share < 0.5);
   const label = outcome ? outcome.result : (score ? barLabel(score) : '');
   bar.querySelector('.label').textContent = label;
   bar.title = outcome ? outcomeText(outcome) : (score ? `Evaluation ${scoreText(score)}` : 'No evaluation yet');
   bar.setAttribute('aria-label', bar.title);
   const parts = [];
   for (const l of lines) {
-    const moves = l.moves.map((m, i) => `${m.number ? `<span class="num">${m.number}</span>` : ''}`
-      + `<span class="pv-move" tabindex="0" data-line="${l.multipv}" data-index="${i}">${esc(m.san)}</span>`).join(' ');
-    parts.push(`<div class="line" data-line="${l.multipv}"><b class="score">${esc(barLabel(l.score))}</b> ${moves}</div>`);
+    const moves = join(l.moves.map((m, i) => html`${m.number ? html`<span class="num">${m.number}</span>` : ''}<span class="pv-move" tabindex="0" data-line="${l.multipv}" data-index="${i}">${m.san}</span>`));
+    parts.push(html`<div class="line" data-line="${l.multipv}" data-pv="${l.moves.map((m) => m.uci).join(' ')}"><b class="score">${barLabel(l.score)}</b> ${moves}</div>`);
   }
-  if (outcome) parts.push(`<div class="line">${esc(outcomeText(outcome))}</div>`);
-  $('lines').innerHTML = parts.join('');
+  if (outcome) parts.push(html`<div class="line">${outcomeText(outcome)}</div>`);
+  $('lines').innerHTML = html`${parts}`;
+  $('lines').dataset.node = lines.length ? String(node.id) : '';
   drawArrows();
 }
 

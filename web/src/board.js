@@ -17,7 +17,7 @@ export function createBoard() {
     coordinates: state.coordinates,
     ranksPosition: 'left',
     movable: { free: false, showDests: true, events: { after: onBoardMove } },
-    premovable: { enabled: false },
+    premovable: { enabled: false, showDests: true },
     draggable: { showGhost: true },
     highlight: { lastMove: true, check: true },
     animation: { enabled: true, duration: 150 },
@@ -58,10 +58,24 @@ export function closePromotion() {
   $('promotion').hidden = true;
 }
 
-function onBoardMove(orig, dest) {
+// The premove set while the engine thinks is played now, if it is legal.
+export function playPremove() {
+  if (cg) cg.playPremove();
+}
+
+export function cancelPremove() {
+  if (cg) cg.cancelPremove();
+}
+
+function onBoardMove(orig, dest, meta = {}) {
   const pos = current().position(viewPly());
   const piece = pos.board.get(parseSquare(orig));
   const last = pos.turn === 'white' ? '8' : '1';
+  // A pawn premoved to the last rank becomes a queen, as on lichess.
+  if (piece && piece.role === 'pawn' && dest[1] === last && meta.premove) {
+    boardMove(`${orig}${dest}q`);
+    return;
+  }
   if (piece && piece.role === 'pawn' && dest[1] === last) {
     state.pending = { from: orig, to: dest };
     for (const el of $('promotion').querySelectorAll('piece')) {
@@ -112,6 +126,9 @@ function renderBoard() {
   // Moves are made in the position now only (in any position when the mode
   // says anyPly), for the side the mode says.
   const color = ply === game.ply || mode().anyPly ? mode().mover() : undefined;
+  // While the engine thinks, the player's side may premove (play mode).
+  const premover = !color && ply === game.ply && mode().premover ? mode().premover() : undefined;
+  if (!color && !premover) cg.cancelPremove();
   cg.set({
     fen: fenOf(pos),
     turnColor: pos.turn,
@@ -120,9 +137,10 @@ function renderBoard() {
     orientation: state.orientation,
     viewOnly: false,
     movable: {
-      color,
+      color: color || premover,
       dests: color ? chessgroundDests(pos) : new Map(),
     },
+    premovable: { enabled: Boolean(premover) },
   });
   $('board').dataset.ply = String(ply);
   const side = pos.turn === 'white' ? 'White' : 'Black';
@@ -135,5 +153,5 @@ function renderBoard() {
 export function drawArrows() {
   const shapes = mode().arrows ? mode().arrows() : [];
   cg.setAutoShapes(shapes);
-  $('board').dataset.arrows = shapes.map((s) => s.orig + s.dest).join(' ');
+  $('board').dataset.arrows = shapes.map((s) => s.orig + (s.dest || '')).join(' ');
 }

@@ -3,8 +3,10 @@
 // clock runs, the fall of a flag, and the clock as text.
 import { state } from './state.js';
 
-export function freshClock(l) {
-  return { white: l.clock[0] * 60000, black: l.clock[0] * 60000, inc: l.clock[1] * 1000 };
+// A clock of [minutes, seconds of increment] at its start.
+export function freshClock([minutes, increment]) {
+  const ms = Math.round(minutes * 60000);
+  return { white: ms, black: ms, inc: increment * 1000 };
 }
 
 // The plies of a game before its clock starts: as on lichess, the clock

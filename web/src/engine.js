@@ -47,7 +47,7 @@ export async function startUci() {
     },
   });
   const send = (line) => {
-    if (!line.startsWith('go') && !line.startsWith('position')) log.textContent += '> ' + line + '\n';
+    if (!line.startsWith('position')) log.textContent += '> ' + line + '\n';
     client.send(line);
   };
   engine = new Uci(send);

@@ -7,6 +7,10 @@ import { attacks } from 'chessops/attacks';
 import { parseBoardFen, parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
 import { parseUci, makeSquare, squareFile } from 'chessops/util';
 import { makeSan } from 'chessops/san';
+import {
+  array, integer, object, oneOf, optional, refuse, score as checkScore, string, uci as checkUci,
+} from './checks.js';
+import { openingOf } from './openings.js';
 
 export { INITIAL_FEN };
 
@@ -321,7 +325,8 @@ export class Game {
     }
   }
 
-  // The PGN: the Seven Tag Roster and the others given, the moves with the
+  // The PGN: the Seven Tag Roster and the others given, the opening's ECO
+  // code and name from the usual start, the moves with the
   // engine's score and depth as a comment on each of its moves
   // ("{+0.35/12}"), and the result.
   pgn(headers = {}) {
@@ -335,6 +340,11 @@ export class Game {
     if (this.startFen !== INITIAL_FEN) {
       tags.SetUp = '1';
       tags.FEN = this.startFen;
+    } else {
+      // The opening's ECO code and name, lichess's.
+      const opening = openingOf(this.positions);
+      if (opening && !('ECO' in headers)) tags.ECO = opening.eco;
+      if (opening && !('Opening' in headers)) tags.Opening = opening.name;
     }
     // The standard values: a game lost on time, one aborted before both sides
     // had moved, or one that ended by the rules (a resignation, a draw agreed).
@@ -359,17 +369,55 @@ export class Game {
     return { startFen: this.startFen, moves: this.moves, forfeit: this.forfeit };
   }
 
-  // A game saved by toJSON; throws when it does not replay. Earlier
-  // versions of the page wrote a knight promotion as "b7b8k".
+  // A game saved by toJSON, every field checked: throws (a Refused of
+  // checks.js, in words) when one is not what toJSON writes or a move does
+  // not replay. Only the fields the page uses are kept. Earlier versions of
+  // the page wrote a knight promotion as "b7b8k".
   static fromJSON(data) {
-    const game = new Game(data.startFen);
-    for (const m of data.moves) {
-      const { uci, san, ...extra } = m;
-      game.play(/^[a-h][27][a-h][18]k$/.test(uci) ? `${uci.slice(0, 4)}n` : uci, extra);
-    }
-    game.forfeit = data.forfeit || null;
+    object(data, 'the game');
+    const fen = optional(data.startFen, (v) => string(v, 200, 'its start position'), INITIAL_FEN);
+    const start = positionFromFen(fen);
+    if (start.error) refuse(`its start position cannot be played: ${start.error.replace(/^This FEN cannot be played: |\.$/g, '')}`);
+    const game = new Game(fen);
+    array(data.moves, MAX_PLIES, 'its moves').forEach((m, i) => {
+      const what = `its move ${i + 1}`;
+      object(m, what);
+      const uci = checkUci(m.uci, what);
+      const extra = {};
+      if (m.score !== undefined && m.score !== null) {
+        extra.score = checkScore(m.score, `${what}'s score`);
+        extra.depth = integer(m.depth, 0, 1000, `${what}'s depth`);
+      }
+      const move = /^[a-h][27][a-h][18]k$/.test(uci) ? `${uci.slice(0, 4)}n` : uci;
+      if (!legalMove(game.position(), move)) refuse(`${what}, ${uci}, is not legal there`);
+      game.play(move, extra);
+    });
+    game.forfeit = optional(data.forfeit, readForfeit, null);
     return game;
   }
+}
+
+// The most moves a saved or opened game may have.
+export const MAX_PLIES = 50000;
+
+const RESULTS = ['1-0', '0-1', '1/2-1/2', '*'];
+
+// A saved end that the board does not show (a flag, a resignation, ...):
+// { result, winner?, reason, text? }, or null.
+function readForfeit(v) {
+  if (v === null) return null;
+  object(v, 'its end');
+  const out = { result: oneOf(v.result, RESULTS, 'its result') };
+  const winner = optional(v.winner, (w) => oneOf(w, ['white', 'black'], 'its winner'));
+  if (winner) out.winner = winner;
+  if ((winner === 'white') !== (out.result === '1-0') || (winner === 'black') !== (out.result === '0-1')) {
+    refuse('its winner and its result do not agree');
+  }
+  out.reason = string(v.reason, 100, 'its end\'s reason');
+  if (!out.reason) refuse('its end has no reason');
+  const text = optional(v.text, (t) => string(t, 200, 'its end\'s words'));
+  if (text !== undefined) out.text = text;
+  return out;
 }
 
 function draw(reason) {

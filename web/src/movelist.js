@@ -2,6 +2,7 @@
 // The game's moves: the move list in SAN, the buttons and keys that go
 // through it, and the graph of the engine's score over the game.
 import { scoreScale, scoreShort } from './game.js';
+import { html } from './html.js';
 import { $, addView, current, mode, render, state, viewPly } from './state.js';
 import { thinkingShown } from './thinking.js';
 
@@ -55,13 +56,14 @@ function renderMoves() {
     return;
   }
   drawMoves(box, game, (m, i, looked) => {
-    const title = m.score && thinkingShown() ? ` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
-    return `<span class="${looked ? 'move current' : 'move'}" data-ply="${i + 1}"${title}>${m.san}</span>`;
+    const title = m.score && thinkingShown() ? html` title="${scoreShort(m.score)} at depth ${m.depth}"` : '';
+    return html`<span class="${looked ? 'move current' : 'move'}" data-ply="${i + 1}"${title}>${m.san}</span>`;
   });
 }
 
 // The moves of game into box: their numbers, each move as moveHtml(move,
-// index, looked) gives it (looked: the move looked at), and the result.
+// index, looked) gives it (an Html of html.js; looked: the move looked at),
+// and the result.
 // The move looked at is kept in view by scrolling the list alone, never
 // the page; the position now shows the end of the list, the result too.
 export function drawMoves(box, game, moveHtml) {
@@ -70,13 +72,13 @@ export function drawMoves(box, game, moveHtml) {
   game.moves.forEach((m, i) => {
     const pos = game.position(i);
     if (pos.turn === 'white' || i === 0) {
-      parts.push(`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
+      parts.push(html`<span class="num">${pos.fullmoves}.${pos.turn === 'black' ? '..' : ''}</span>`);
     }
     parts.push(moveHtml(m, i, i + 1 === ply));
   });
   const outcome = game.outcome();
-  if (outcome) parts.push(`<span class="result">${outcome.result}</span>`);
-  box.innerHTML = parts.join('');
+  if (outcome) parts.push(html`<span class="result">${outcome.result}</span>`);
+  box.innerHTML = html`${parts}`;
   const cur = box.querySelector('.current');
   if (state.view === null || !cur) box.scrollTop = box.scrollHeight;
   else if (cur.offsetTop < box.scrollTop) box.scrollTop = cur.offsetTop;
@@ -85,11 +87,14 @@ export function drawMoves(box, game, moveHtml) {
   }
 }
 
+// A move's score on the graph: the engine's, else an opened PGN's [%eval].
+const graphScore = (m) => m.score || (m.eval && m.eval.score);
+
 function renderGraph() {
   const svg = $('graph');
   const game = current();
   // No graph until the engine has given a score, nor while its thinking is hidden.
-  const none = !thinkingShown() || !game.moves.some((m) => m.score);
+  const none = !thinkingShown() || !game.moves.some(graphScore);
   svg.toggleAttribute('hidden', none);
   if (none) return;
   const W = 600;
@@ -99,15 +104,16 @@ function renderGraph() {
   let y = 0;
   const points = [[0, H / 2]];
   game.moves.forEach((m, i) => {
-    if (m.score) y = scoreScale(m.score);
+    const score = graphScore(m);
+    if (score) y = scoreScale(score);
     points.push([((i + 1) / n) * W, H / 2 - y * (H / 2 - 2)]);
   });
   const line = points.map(([x, v]) => `${x.toFixed(1)},${v.toFixed(1)}`).join(' ');
   // White's share below the line, black's above it, as the score bar of a board.
   const area = `0,${H} ${line} ${points[points.length - 1][0].toFixed(1)},${H}`;
   const cx = (viewPly() / n) * W;
-  const mid = `<line x1="0" y1="${H / 2}" x2="${W}" y2="${H / 2}" class="mid"/>`;
-  svg.innerHTML = `<rect x="0" y="0" width="${W}" height="${H}" class="bg"/>`
-    + (game.ply ? `<polygon points="${area}" class="area"/>${mid}<polyline points="${line}" class="line"/>` : mid)
-    + `<line x1="${cx}" y1="0" x2="${cx}" y2="${H}" class="cursor"/>`;
+  const mid = html`<line x1="0" y1="${H / 2}" x2="${W}" y2="${H / 2}" class="mid"/>`;
+  svg.innerHTML = html`<rect x="0" y="0" width="${W}" height="${H}" class="bg"/>${
+    game.ply ? html`<polygon points="${area}" class="area"/>${mid}<polyline points="${line}" class="line"/>` : mid
+  }<line x1="${cx}" y1="0" x2="${cx}" y2="${H}" class="cursor"/>`;
 }

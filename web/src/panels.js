@@ -42,8 +42,12 @@ function renderThinking() {
   $('think-depth').textContent = t.depth !== undefined ? String(t.depth) : '–';
   $('think-next').textContent = searching && t.depth !== undefined ? `, searching ${t.depth + 1}` : '';
   $('think-score').textContent = t.score ? scoreText(t.score) : '–';
-  $('think-nps').textContent = t.nps !== undefined ? npsText(t.nps) : '–';
+  // The speed once the engine has given one (a search cut short at a low
+  // level may end before it has: no "0 nps"), the time while it thinks.
+  $('think-nps').textContent = t.nps > 0 ? npsText(t.nps) : '–';
+  $('think-nps').parentElement.hidden = !(t.nps > 0);
   $('think-time').textContent = searching ? `${((performance.now() - t.started) / 1000).toFixed(1)} s` : '–';
+  $('think-time').parentElement.hidden = !searching;
   $('think-pv').textContent = t.pv || '';
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PGN panel: the game (or the analysis) as PGN, copied or downloaded.
-import { $, addView, levelOf, state } from './state.js';
+import { timeControlTag } from './levels.js';
+import { $, addView, state } from './state.js';
 
 export function createPgn() {
   $('pgn-copy').addEventListener('click', copyPgn);
@@ -41,8 +42,7 @@ function baseText() {
   }
   headers.White = state.human === 'white' ? 'You' : engine;
   headers.Black = state.human === 'black' ? 'You' : engine;
-  const l = levelOf(state.gameLevel || state.level);
-  if (l && l.clock) headers.TimeControl = `${l.clock[0] * 60}+${l.clock[1]}`;
+  if (state.clock && state.gameClock) headers.TimeControl = timeControlTag(state.gameClock);
   return state.game.pgn(headers);
 }
 

@@ -1,50 +1,166 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A game against the engine: the player's moves and the engine's, the
-// level and the clock, a new game, takeback, "move now", a flag that falls.
+// A game against the engine: the new-game choice (level, time, colour),
+// the player's moves and the engine's (from the book of openings first,
+// then its search, shown after a person's pause), the clock, premoves,
+// takeback, "move now", a flag that falls, the opening's name.
 import {
   clockAfterMove, clockWords, fallen, freshClock, runningSide, startTurn,
 } from './clock.js';
 import { Game, INITIAL_FEN, legalMove } from './game.js';
-import { closePromotion } from './board.js';
+import { cancelPremove, closePromotion, playPremove } from './board.js';
+import { bookMove } from './book.js';
 import { endedByChoice } from './ending.js';
 import { clearNotice, search, showNotice } from './engine.js';
 import {
-  CUSTOM_LEVELS, RATED_LEVELS, goWords, levelLabel, levelOptions,
-} from './levels.js';
+  boolean, number, object, oneOf, refuse,
+} from './checks.js';
 import {
-  $, addMode, addView, changed, level, next, render, state,
+  CUSTOM_INCREMENT, CUSTOM_MINUTES, DEFAULT_CUSTOM, DEFAULT_LEVEL, DEFAULT_TIME, LEVELS, RATED_LEVELS,
+  TIME_CONTROLS, customClock, goWords, levelLabel, levelOptions, timeControl,
+} from './levels.js';
+import { openingOf, openingText } from './openings.js';
+import { paceMs, situation } from './pacing.js';
+import { createSoundSwitch, moveSound } from './sound.js';
+import {
+  $, addMode, addView, changed, current, level, next, render, state, viewPly,
 } from './state.js';
-import { save } from './storage.js';
+import { addStoredPart, save } from './storage.js';
+
+// The choice kept across a reload: the time control (the level is kept
+// with the game), the custom clock's minutes and increment, the clock the
+// game began with, and the sounds' switch.
+state.time = DEFAULT_TIME;
+state.custom = { ...DEFAULT_CUSTOM };
+state.gameClock = null; // [minutes, increment] of the game's clock
+state.sounds = true;
+
+// The level and the level of the game: an older page's record may name a
+// time control (a time a move, a depth, a clock) as its level, which was
+// played at full strength.
+function readLevel(v) {
+  if (LEVELS.some((l) => l.id === v)) return { level: v };
+  const t = TIME_CONTROLS.find((c) => c.id === v && !c.custom);
+  if (t) return { level: 'full', time: t.id };
+  return refuse('it is not one of the page\'s levels');
+}
+addStoredPart('level', {
+  label: 'the level',
+  save: () => state.level,
+  read: readLevel,
+  restore: ({ level: id, time }) => {
+    state.level = id;
+    if (time) state.time = time;
+  },
+  reset: () => {
+    state.level = DEFAULT_LEVEL;
+  },
+});
+addStoredPart('gameLevel', {
+  label: 'the level of the game',
+  save: () => state.gameLevel,
+  read: readLevel,
+  restore: ({ level: id, time }) => {
+    state.gameLevel = id;
+    const t = time && timeControl(time);
+    if (t && t.clock) state.gameClock = t.clock;
+  },
+  reset: () => {
+    state.gameLevel = undefined;
+  },
+});
+// A clock's [minutes, increment] as the choice takes them, checked.
+function readClock(v, what) {
+  if (!Array.isArray(v) || v.length !== 2) refuse(`${what} is not a clock's minutes and increment`);
+  return [number(v[0], CUSTOM_MINUTES.min, CUSTOM_MINUTES.max, `${what}'s minutes`),
+    number(v[1], CUSTOM_INCREMENT.min, CUSTOM_INCREMENT.max, `${what}'s increment`)];
+}
+addStoredPart('choice', {
+  label: 'the time control chosen',
+  save: () => ({ time: state.time, custom: state.custom, gameClock: state.gameClock }),
+  read: (v) => {
+    object(v, 'it');
+    const custom = object(v.custom, 'its own clock');
+    const [minutes, increment] = readClock([custom.minutes, custom.increment], 'its own clock');
+    return {
+      time: oneOf(v.time, TIME_CONTROLS.map((t) => t.id), 'its time control'),
+      custom: { minutes, increment },
+      gameClock: v.gameClock === null || v.gameClock === undefined ? null : readClock(v.gameClock, 'the game\'s clock'),
+    };
+  },
+  restore: ({ time, custom, gameClock }) => {
+    state.time = time;
+    state.custom = custom;
+    state.gameClock = gameClock;
+  },
+  reset: () => {
+    state.time = DEFAULT_TIME;
+    state.custom = { ...DEFAULT_CUSTOM };
+    state.gameClock = null;
+  },
+});
+addStoredPart('sounds', {
+  label: 'the sounds switch',
+  save: () => state.sounds,
+  read: (v) => boolean(v, 'it'),
+  restore: (on) => {
+    state.sounds = on;
+  },
+  reset: () => {
+    state.sounds = true;
+  },
+});
+
+// The time control chosen now.
+export const chosenTime = () => timeControl(state.time, state.custom);
 
 export function createPlay() {
-  // The rated levels first; the times, depths and clocks at full strength
-  // under "Custom".
-  for (const [label, levels] of [['By rating', RATED_LEVELS], ['Custom', CUSTOM_LEVELS]]) {
-    const group = document.createElement('optgroup');
-    group.label = label;
-    for (const l of levels) group.append(new Option(levelLabel(l), l.id));
-    $('level').append(group);
-  }
+  for (const l of RATED_LEVELS) $('level').append(new Option(levelLabel(l), l.id));
+  for (const t of TIME_CONTROLS) $('time').append(new Option(t.name, t.id));
   $('level').value = state.level;
+  $('time').value = state.time;
+  $('custom-minutes').min = CUSTOM_MINUTES.min;
+  $('custom-minutes').max = CUSTOM_MINUTES.max;
+  $('custom-increment').min = CUSTOM_INCREMENT.min;
+  $('custom-increment').max = CUSTOM_INCREMENT.max;
+  $('custom-minutes').value = state.custom.minutes;
+  $('custom-increment').value = state.custom.increment;
+  // A new level counts from the next move.
   $('level').addEventListener('change', () => {
     state.level = $('level').value;
-    // A new level counts from the next move; a clock starts afresh for both.
-    const l = level();
-    state.gameLevel = l.id;
-    state.clock = l.clock ? freshClock(l) : null;
-    startTurn();
+    state.gameLevel = state.level;
     save();
     render();
   });
+  // A new time control counts from the next move too: a clock starts
+  // afresh for both.
+  $('time').addEventListener('change', () => {
+    state.time = $('time').value;
+    setClock();
+  });
+  for (const id of ['custom-minutes', 'custom-increment']) {
+    $(id).addEventListener('change', () => {
+      const c = customClock($('custom-minutes').value, $('custom-increment').value);
+      if (c) state.custom = c;
+      $('custom-minutes').value = state.custom.minutes;
+      $('custom-increment').value = state.custom.increment;
+      if (state.time === 'custom') setClock();
+    });
+  }
   for (const b of document.querySelectorAll('.new-game')) {
     b.addEventListener('click', () => newGame(b.dataset.color));
   }
-  $('move-now').addEventListener('click', () => state.uci && state.uci.stop());
+  $('move-now').addEventListener('click', moveNow);
+  createSoundSwitch(save);
   addMode('play', {
     next: playNext,
     mover: () => {
       const game = state.game;
       return state.uci && !game.outcome() && game.turn === state.human ? state.human : undefined;
+    },
+    // The player's side while the engine thinks: a premove.
+    premover: () => {
+      const game = state.game;
+      return state.uci && !game.outcome() && game.turn !== state.human ? state.human : undefined;
     },
     move: (uci) => moveMade(uci, {}),
     takeback,
@@ -53,7 +169,17 @@ export function createPlay() {
     status,
   });
   addView('play', renderPlay);
+  addView('opening', renderOpening);
   setInterval(tick, 100);
+}
+
+function setClock() {
+  const t = chosenTime();
+  state.clock = t.clock ? freshClock(t.clock) : null;
+  state.gameClock = t.clock || null;
+  startTurn();
+  save();
+  render();
 }
 
 function playNext() {
@@ -62,29 +188,82 @@ function playNext() {
   engineMove();
 }
 
-async function engineMove() {
-  const game = state.game;
-  const words = state.clock ? clockWords() : goWords(level()) || 'movetime 1000';
-  const result = await search(game, words, { strength: levelOptions(level()) });
-  if (result.cancelled || result.stale || state.game !== game) return;
-  if (result.refusal) {
-    showNotice(`The engine did not take the game's position: "${result.refusal}". Start a new game.`);
-    return;
-  }
-  if (!legalMove(game.position(), result.bestmove || '')) {
-    showNotice(`The engine answered "bestmove ${result.bestmove}", which is not a legal move here.`);
-    return;
-  }
-  const last = result.last;
-  moveMade(result.bestmove, last && last.score ? { score: last.score, depth: last.depth } : {});
+// The pause before a rated level's reply shows, while it lasts:
+// { end() } ends it at once ("move now").
+let pause = null;
+
+function moveNow() {
+  if (pause) pause.end();
+  else if (state.uci) state.uci.stop();
 }
 
-// A move of the game, by either side: the clocks, the record, what next.
+function waitUntil(time) {
+  return new Promise((resolve) => {
+    const ms = time - performance.now();
+    if (ms <= 0) {
+      resolve();
+      return;
+    }
+    const mine = {
+      end: () => {
+        clearTimeout(mine.timer);
+        if (pause === mine) pause = null;
+        resolve();
+      },
+    };
+    mine.timer = setTimeout(mine.end, ms);
+    pause = mine;
+  });
+}
+
+async function engineMove() {
+  const game = state.game;
+  const gen = state.generation;
+  const l = level();
+  const time = chosenTime();
+  const started = state.turnStarted;
+  const side = game.turn;
+  // The clock as the turn began, for the pause.
+  const clock = state.clock ? { remaining: state.clock[side], inc: state.clock.inc } : null;
+  let uci = bookMove(game, l);
+  const fromBook = Boolean(uci);
+  let extra = {};
+  if (fromBook) {
+    state.think = null;
+    render('think');
+  } else {
+    const words = state.clock ? clockWords() : goWords(l, time) || 'movetime 1000';
+    const result = await search(game, words, { strength: levelOptions(l) });
+    if (result.cancelled || result.stale || state.game !== game) return;
+    if (result.refusal) {
+      showNotice(`The engine did not take the game's position: "${result.refusal}". Start a new game.`);
+      return;
+    }
+    if (!legalMove(game.position(), result.bestmove || '')) {
+      showNotice(`The engine answered "bestmove ${result.bestmove}", which is not a legal move here.`);
+      return;
+    }
+    uci = result.bestmove;
+    const last = result.last;
+    if (last && last.score) extra = { score: last.score, depth: last.depth };
+  }
+  const kind = situation(game.position(), uci, { prev: game.moves[game.ply - 1], fromBook, ply: game.ply });
+  const ms = paceMs({ level: l, time, clock, kind });
+  document.body.dataset.pace = `${kind} ${ms}`;
+  await waitUntil(started + ms);
+  if (gen !== state.generation || state.game !== game || game.outcome()) return;
+  moveMade(uci, extra);
+  playPremove();
+}
+
+// A move of the game, by either side: the clocks, the record, the sound,
+// what next.
 function moveMade(move, extra) {
   const game = state.game;
   clockAfterMove(game.turn);
-  game.play(move, extra);
+  const san = game.play(move, extra);
   state.view = null;
+  moveSound(san);
   save();
   render();
   next();
@@ -116,6 +295,7 @@ function tick() {
     changed();
     state.uci.cancel();
     state.game.flag(flagged);
+    cancelPremove();
     save();
     render();
     return;
@@ -126,17 +306,20 @@ function tick() {
 export function newGame(color, fen = INITIAL_FEN) {
   changed();
   if (state.uci) state.uci.newGame();
+  if (pause) pause.end();
   state.mode = 'play';
   state.analysis = null;
   state.human = color === 'random' ? (Math.random() < 0.5 ? 'white' : 'black') : color;
   state.orientation = state.human;
   state.game = new Game(fen);
-  const l = level();
-  state.clock = l.clock ? freshClock(l) : null;
-  state.gameLevel = l.id;
+  const t = chosenTime();
+  state.clock = t.clock ? freshClock(t.clock) : null;
+  state.gameClock = t.clock || null;
+  state.gameLevel = state.level;
   state.view = null;
   state.think = null;
   closePromotion();
+  cancelPremove();
   clearNotice();
   startTurn();
   save();
@@ -151,12 +334,14 @@ function takeback() {
   if (endedByChoice(game) || !playerPlies()) return;
   changed();
   if (state.uci) state.uci.cancel();
+  if (pause) pause.end();
   do game.undo();
   while (game.turn !== state.human);
   startTurn();
   state.view = null;
   state.think = null;
   closePromotion();
+  cancelPremove();
   save();
   render();
   next();
@@ -168,4 +353,13 @@ function renderPlay() {
   const game = state.game;
   $('move-now').disabled = !(play && state.uci && !game.outcome() && game.turn !== state.human);
   $('move-now').hidden = !play;
+  $('custom-time').hidden = state.time !== 'custom';
+}
+
+// The opening of the position looked at, in any mode.
+function renderOpening() {
+  const game = current();
+  const o = openingOf(game.positions, viewPly());
+  $('opening').textContent = openingText(o);
+  $('opening').hidden = !o;
 }

@@ -4,6 +4,7 @@
 // person's would be, unless the player shows it with the switch, which a
 // reload keeps. It shows in an analysis and once the game is over.
 import { $, addView, render, state } from './state.js';
+import { boolean } from './checks.js';
 import { addStoredPart, save } from './storage.js';
 
 // The switch: the thinking shown during a game too.
@@ -11,9 +12,11 @@ let always = false;
 
 // Registered as the module loads: the page restores before it builds.
 addStoredPart('showThinking', {
+  label: 'the Show thinking switch',
   save: () => always,
+  read: (value) => boolean(value, 'it'),
   restore: (value) => {
-    always = value === true;
+    always = value;
   },
 });
 

@@ -84,6 +84,17 @@ async function waitForLines(page, k, d) {
     && Number(document.querySelector('#think-depth').textContent) >= d, [k, d], WAIT);
 }
 
+// Stops the analysis and waits for the engine's bestmove: its lines are
+// then the last it gave, and stay as they are.
+async function stopAnalysis(page) {
+  const bestmoves = () => page.$eval('#engine-log', (el) => el.textContent.split('\n').filter((l) => l.startsWith('bestmove')).length);
+  const before = await bestmoves();
+  await page.click('#analysis-stop');
+  await page.waitForFunction((n) => document.querySelector('#engine-log').textContent
+    .split('\n').filter((l) => l.startsWith('bestmove')).length > n, before, WAIT);
+  await page.waitForSelector('#analysis-go:not([disabled])');
+}
+
 const pawns = (text) => (text.startsWith('#') ? Math.sign(Number(text.slice(1))) * 1e6 : Number(text) * 100);
 
 describe('the engine\'s lines', () => {
@@ -138,20 +149,24 @@ describe('the engine\'s lines', () => {
     assert.equal(await page.textContent('#evalbar .label'), '#-1');
     assert.deepEqual((await shownLines(page))[0].sans, ['Ra1#']);
 
-    // A move of a line, pressed: the line up to it is played.
+    // A move of a line, pressed: the line up to it is played. The engine
+    // is stopped first (its lines stay), so that the line read is the line
+    // pressed: a running search may replace it between the two.
     await analyseFen(page, 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3');
     await waitForLines(page, 2, 8);
+    await stopAnalysis(page);
     const line = (await shownLines(page))[1];
     assert.ok(line.sans.length >= 3, `line 2 is ${line.sans.join(' ')}`);
     await page.click('#lines .line[data-line="2"] .pv-move[data-index="2"]');
     await waitForBoard(page, after_('r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3', line.sans.slice(0, 3)));
     assert.deepEqual(await mainMoves(page), line.sans.slice(0, 3));
-    // and the engine goes on from there
+    // and the engine, once asked again, goes on from there
+    await page.click('#analysis-go');
     await waitForLines(page, 2, 4);
 
     // Back to the game: the engine plays its moves with one line.
     await page.click('#analysis-close');
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, WAIT);
     const after = (await page.textContent('#engine-log')).split('\n');
@@ -178,7 +193,7 @@ const GAME = `[Event "Club championship"]
 describe('a PGN opened', () => {
   test('one that cannot be read gets its message, and the game stays; one that can, with its tags, comments and side lines', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move').length === 1, null, WAIT);
     const before = await mainMoves(page);
@@ -347,7 +362,7 @@ describe('a shared link', () => {
 describe('moves typed on the board', () => {
   test('SAN and UCI played, a wrong or ambiguous one told; in a game and in an analysis', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     // A click on the board gives it the focus.
     const c = await squareCentre(page, 'd5');

@@ -378,7 +378,7 @@ describe('the engine\'s lines', () => {
 describe('the move list of a tree', () => {
   // The HTML as text: side lines in {V ...}, comments in {C ...}, the move
   // shown in *...*.
-  const text = (html) => html
+  const text = (html) => String(html)
     .replace(/<div class="variation">/g, ' {V ').replace(/<div class="comments">/g, ' {C ')
     .replace(/<\/div>/g, ' }').replace(/<span class="move current"[^>]*>([^<]*)<\/span>/g, '*$1*')
     .replace(/<[^>]+>/g, ' ').replace(/\s+/g, ' ').trim();
@@ -398,11 +398,11 @@ describe('the move list of a tree', () => {
   });
 
   test('names and tags escaped', () => {
-    const html = tagsHtml(new Map([['White', 'A <b>'], ['Black', '?'], ['Event', 'Open'], ['Date', '2024.??.??'], ['Round', '-'], ['Result', '1/2-1/2']]));
-    assert.match(html, /A &lt;b&gt; – \? <b>1\/2-1\/2<\/b>/);
-    assert.match(html, /<div class="quiet">Open, 2024\.\?\?\.\?\?<\/div>/);
+    const html = String(tagsHtml(new Map([['White', 'A <b>'], ['Black', '?'], ['Event', 'Open'], ['Date', '2024.??.??'], ['Round', '-'], ['Result', '1/2-1/2']])));
+    assert.match(html, /A &lt;b&gt;<\/span> – <span class="player">\?<\/span> <b>1\/2-1\/2<\/b>/);
+    assert.match(html, /<div class="quiet where">Open, 2024\.\?\?\.\?\?<\/div>/);
     const tree = new MoveTree();
     tree.play(tree.root, 'e2e4').comments.push('<script>');
-    assert.match(treeHtml(tree, tree.root), /&lt;script&gt;/);
+    assert.match(String(treeHtml(tree, tree.root)), /&lt;script&gt;/);
   });
 });

@@ -207,7 +207,7 @@ async function clockSeconds(page, id) {
 describe('a game on a clock', () => {
   test('1+0: no clock runs before the first moves, then each side spends its own time', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 'c1+0');
+    await page.selectOption('#time', 'c1+0');
     await page.click('.new-game[data-color=black]');
     const game = new Game();
     await waitForPlies(page, 1);
@@ -236,7 +236,7 @@ describe('a game on a clock', () => {
 
   test('3+2: the increment comes after each move', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 'c3+2');
+    await page.selectOption('#time', 'c3+2');
     await page.click('.new-game[data-color=white]');
     const game = new Game();
     for (const uci of ['e2e4', 'g1f3', 'f1c4', 'b1c3']) {
@@ -278,7 +278,7 @@ describe('a game on a clock', () => {
 
   test('a reload keeps the time each side has left', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 'c1+0');
+    await page.selectOption('#time', 'c1+0');
     await page.click('.new-game[data-color=black]');
     const game = new Game();
     await waitForPlies(page, 1);
@@ -314,7 +314,7 @@ describe('a game on a clock', () => {
 describe('a whole game at the fastest level', () => {
   test('every move legal and shown; the move list and the PGN are the moves played', { timeout: 600000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     const game = new Game();
     const rnd = random(20261225);
@@ -371,7 +371,7 @@ describe('during a game', () => {
 
   before(async () => {
     page = await openPage();
-    await page.selectOption('#level', 't60');
+    await page.selectOption('#time', 't60');
   });
   after(async () => {
     if (page) await page.context().close();
@@ -496,7 +496,7 @@ describe('during a game', () => {
     assert.deepEqual(await moveList(page), game.moves.map((m) => m.san));
     await waitForBoard(page, game.position());
     assert.ok(await page.$('#board.cg-wrap.orientation-black'));
-    assert.equal(await page.inputValue('#level'), 't60');
+    assert.equal(await page.inputValue('#time'), 't60');
     await makeMove(page, 'e7e6', 'drag');
     game.play('e7e6');
     await waitForPlies(page, game.ply);
@@ -515,7 +515,7 @@ async function squareCentreOfPiece(page, name) {
 describe('analysis', () => {
   test('a pasted FEN: infinite analysis, stop, back to the game', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     const game = new Game();
     await makeMove(page, 'e2e4', 'click');
@@ -648,7 +648,7 @@ describe('analysis', () => {
 describe('promotion', () => {
   test('every piece, in a game: the engine answers it, and a reload keeps the game', { timeout: 300000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     const fen = '4k3/1P5p/8/8/8/8/7P/4K3 w - - 0 1';
     for (const [uci, san] of [['b7b8n', 'b8=N'], ['b7b8b', 'b8=B'], ['b7b8r', 'b8=R+'], ['b7b8q', 'b8=Q+']]) {
       await page.fill('#fen-input', fen);
@@ -703,7 +703,7 @@ describe('promotion', () => {
 // A few moves of a game on a clock, each aimed by a person: the board has
 // moved down for the clock above it since the page was opened.
 async function clockGame(page, how, low, check = async () => {}) {
-  await page.selectOption('#level', 'c3+2');
+  await page.selectOption('#time', 'c3+2');
   await page.click('.new-game[data-color=white]');
   const game = new Game();
   for (const uci of ['e2e4', 'g1f3', 'f1c4', 'd2d3', 'b1c3', 'c1g5', 'd1d2']) {
@@ -746,7 +746,7 @@ describe('on a clock, every press lands on its square', () => {
 describe('the page around the board', () => {
   test('takeback: none before a move of the player\'s, and the think taken back too', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     const game = new Game();
     await waitForPlies(page, 1);
@@ -769,7 +769,7 @@ describe('the page around the board', () => {
   test('a notice goes with a new game; a saved game that cannot be read is said to be lost', async () => {
     const page = await openPage();
     await reloadWith(page, { game: { startFen: 'garbage', moves: [] }, human: 'white', level: 't1' });
-    assert.match(await page.textContent('#notice'), /saved game could not be read back/);
+    assert.match(await page.textContent('#notice'), /could not be read back and was left out: the game \(its start position/);
     await page.click('.new-game[data-color=white]');
     assert.equal(await page.isVisible('#notice'), false);
     await page.context().close();
@@ -865,7 +865,7 @@ describe('the page around the board', () => {
 
   test('keyboard and screen reader: the board takes the focus, Home and End, names of buttons', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.getByRole('button', { name: 'New game as White', exact: true }).click();
     for (const name of ['New game as Black', 'New game as White or Black, at random',
       'The start', 'A move back', 'A move forward', 'The position now']) {
@@ -902,7 +902,7 @@ describe('without a network', () => {
     await page.context().setOffline(true);
     await page.reload();
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await waitForPlies(page, 1);
     await engineMoveOnBoard(page, new Game().position());
@@ -914,7 +914,7 @@ describe('without a network', () => {
 describe('on a phone', () => {
   test('taps move the pieces, and the game comes back after a reload', { timeout: 120000 }, async () => {
     const page = await openPage(PHONE);
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     const game = new Game();
     for (const uci of ['e2e4', 'g1f3', 'f1c4', 'd2d3']) {
@@ -929,7 +929,7 @@ describe('on a phone', () => {
     // The board is across the screen, and nothing is wider than it; with
     // the clocks above and below it too.
     for (const level of ['t0.1', 'c1+0']) {
-      await page.selectOption('#level', level);
+      await page.selectOption('#time', level);
       const widths = await page.evaluate(() => ({
         page: document.documentElement.scrollWidth,
         board: document.querySelector('#board.cg-wrap').getBoundingClientRect().width,

@@ -14,10 +14,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { parsePgn } from 'chessops/pgn';
 import { parseSan } from 'chessops/san';
+import { bookMoves } from '../src/book.js';
 import { Game, fenOf, uciOf } from '../src/game.js';
-import { RATED_LEVELS, levelLabel } from '../src/levels.js';
+import { RATED_LEVELS, TIME_CONTROLS, levelLabel } from '../src/levels.js';
+import { openingOf } from '../src/openings.js';
 import {
-  STORAGE_KEY, clickMove, moveList, openPage, reload, reloadWith, screenshot, useBrowser, waitForPlies,
+  DESKTOP, PHONE, STORAGE_KEY, clickMove, moveList, openPage, reload, reloadWith, screenshot, useBrowser, waitForPlies,
 } from './page-driver.mjs';
 
 useBrowser();
@@ -36,6 +38,17 @@ async function since(page, n) {
 
 const bestmoves = (lines) => lines.filter((l) => l.startsWith('bestmove')).length;
 const setoptions = (lines) => lines.filter((l) => l.startsWith('> setoption'));
+
+// Waits for a line sent since the nth line of the conversation; fails
+// with the conversation since then.
+async function waitForSent(page, from, line) {
+  try {
+    await page.waitForFunction(([from, line]) => document.querySelector('#engine-log').textContent
+      .split('\n').slice(from).includes(line), [from, line], { timeout: 60000 });
+  } catch (e) {
+    throw new Error(`"${line}" was not sent: ${(await since(page, from)).join(' | ')}`);
+  }
+}
 
 async function waitForBestmoves(page, from, n) {
   await page.waitForFunction(([from, n]) => document.querySelector('#engine-log').textContent
@@ -95,18 +108,13 @@ async function engineElo(page) {
 }
 
 describe('the levels', () => {
-  test('named by rating with the rating measured; custom times, depths and clocks', async () => {
+  test('named by rating with the rating measured; every time control beside them', async () => {
     const page = await openPage();
-    const groups = await page.$$eval('#level optgroup', (gs) => gs.map((g) => ({
-      label: g.label, options: [...g.querySelectorAll('option')].map((o) => [o.value, o.textContent]),
-    })));
-    assert.deepEqual(groups.map((g) => g.label), ['By rating', 'Custom']);
-    assert.deepEqual(groups[0].options, RATED_LEVELS.map((l) => [l.id, levelLabel(l)]));
-    assert.deepEqual(groups[0].options.map(([, t]) => t.replace(/ \(about \d+\)$/, '')),
+    const options = (id) => page.$$eval(`#${id} option`, (os) => os.map((o) => [o.value, o.textContent]));
+    assert.deepEqual(await options('level'), RATED_LEVELS.map((l) => [l.id, levelLabel(l)]));
+    assert.deepEqual((await options('level')).map(([, t]) => t.replace(/ \(about \d+\)$/, '')),
       ['800', '1000', '1200', '1400', '1600', '1800', 'Full strength']);
-    for (const id of ['t0.1', 't60', 'd1', 'd12', 'c1+0', 'c15+10']) {
-      assert.ok(groups[1].options.some(([v]) => v === id), id);
-    }
+    assert.deepEqual(await options('time'), TIME_CONTROLS.map((t) => [t.id, t.name]));
     // Every rated level is a rating the engine takes.
     const elo = await engineElo(page);
     if (elo) {
@@ -121,35 +129,36 @@ describe('the levels', () => {
     const page = await openPage();
     const elo = await engineElo(page);
     await page.selectOption('#level', 'elo800');
+    await page.selectOption('#time', 't1');
+    await page.click('.new-game[data-color=white]');
+    // A first move the book does not hold: the level searches from the first reply on.
     let mark = (await conversation(page)).length;
-    await page.click('.new-game[data-color=black]');
-    await waitForPlies(page, 1);
-    // The game's first search: after ucinewgame, the level's two options.
+    await playAndWait(page, START, ['a2a3']);
     let lines = await since(page, mark);
-    const first = lines.findIndex((l) => l.startsWith('bestmove'));
-    assert.ok(lines.indexOf('> ucinewgame') >= 0, lines.join('\n'));
-    assert.deepEqual(setoptions(lines.slice(0, first)), [
+    assert.deepEqual(setoptions(lines), [
       '> setoption name UCI_LimitStrength value true',
       '> setoption name UCI_Elo value 800',
     ], lines.join('\n'));
+    assert.equal(bestmoves(lines), 1, lines.join('\n'));
     // The engine with levels sees less at 800 than at its full strength.
     const depth = async () => Number(await page.textContent('#think-depth'));
     if (elo) assert.ok(await depth() <= 4, `depth ${await depth()} at 800`);
 
-    // [level chosen on the player's move, the options sent before the reply]
+    // [what is chosen on the player's move, the options sent before the reply]
     const steps = [
-      ['elo1600', ['> setoption name UCI_Elo value 1600']],
-      ['elo1600', []],
-      ['full', ['> setoption name UCI_LimitStrength value false']],
-      ['t0.1', []],
-      ['elo1200', ['> setoption name UCI_LimitStrength value true', '> setoption name UCI_Elo value 1200']],
-      ['d4', ['> setoption name UCI_LimitStrength value false']],
-      ['elo1000', ['> setoption name UCI_LimitStrength value true', '> setoption name UCI_Elo value 1000']],
+      [['#level', 'elo1600'], ['> setoption name UCI_Elo value 1600']],
+      [['#level', 'elo1600'], []],
+      [['#level', 'full'], ['> setoption name UCI_LimitStrength value false']],
+      [['#time', 'd4'], []],
+      [['#level', 'elo1200'], ['> setoption name UCI_LimitStrength value true', '> setoption name UCI_Elo value 1200']],
+      [['#time', 't0.1'], []],
+      [['#level', 'elo1000'], ['> setoption name UCI_Elo value 1000']],
     ];
-    for (const [id, sent] of steps) {
-      await page.selectOption('#level', id);
+    const white = ['e2e4', 'g1f3', 'b1c3', 'd2d3', 'f1e2', 'e1g1', 'c1e3', 'h2h3', 'a1b1'];
+    for (const [[select, id], sent] of steps) {
+      await page.selectOption(select, id);
       mark = (await conversation(page)).length;
-      await playAndWait(page, START, ['e7e5', 'g8f6', 'b8c6', 'd7d6', 'f8e7', 'e8g8', 'c8e6']);
+      await playAndWait(page, START, white);
       lines = await since(page, mark);
       assert.equal(bestmoves(lines), 1, `${id}: ${lines.join('\n')}`);
       assert.deepEqual(setoptions(lines), sent, id);
@@ -160,8 +169,8 @@ describe('the levels', () => {
     mark = (await conversation(page)).length;
     await page.click('#analyse-game');
     await page.waitForSelector('body[data-mode=analysis]');
-    await page.waitForFunction(() => Number(document.querySelector('#think-depth').textContent) >= 6,
-      null, { timeout: 60000 });
+    // Its search has begun: the options come before its go.
+    await waitForSent(page, mark, '> go infinite');
     // The analysis shows three lines.
     assert.deepEqual(setoptions(await since(page, mark)),
       ['> setoption name UCI_LimitStrength value false', '> setoption name MultiPV value 3']);
@@ -169,7 +178,7 @@ describe('the levels', () => {
     await page.waitForSelector('body[data-mode=play]');
     // Back in the game, its level again before the reply.
     mark = (await conversation(page)).length;
-    await playAndWait(page, START, ['a7a6', 'h7h6', 'a7a5', 'h7h5']);
+    await playAndWait(page, START, white);
     lines = await since(page, mark);
     assert.deepEqual(setoptions(lines),
       ['> setoption name UCI_LimitStrength value true', '> setoption name MultiPV value 1'], lines.join('\n'));
@@ -177,12 +186,116 @@ describe('the levels', () => {
     await reload(page);
     assert.equal(await page.inputValue('#level'), 'elo1000');
     mark = (await conversation(page)).length;
-    await playAndWait(page, START, ['a6a5', 'h6h5', 'a5a4', 'h5h4', 'b7b6', 'g7g6']);
+    await playAndWait(page, START, white);
     lines = await since(page, mark);
     assert.deepEqual(setoptions(lines), [
       '> setoption name UCI_LimitStrength value true',
       '> setoption name UCI_Elo value 1000',
     ], lines.join('\n'));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+// Times on the page of each change of the move list's length, from a
+// MutationObserver: [[plies, performance.now()], ...].
+async function watchPlies(page) {
+  await page.evaluate(() => {
+    window.pliesSeen = [];
+    const note = () => {
+      const n = document.querySelectorAll('#moves .move').length;
+      const last = window.pliesSeen[window.pliesSeen.length - 1];
+      if (!last || last[0] !== n) window.pliesSeen.push([n, performance.now()]);
+    };
+    note();
+    new MutationObserver(note).observe(document.querySelector('#moves'), { childList: true, subtree: true });
+  });
+}
+
+describe('a level on a clock', () => {
+  for (const [name, options] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+    test(`1200 on a clock of 3+2 of one's own, chosen before the game (${name}): the level's options and the clock's words, the book, a person's pause, the opening named`, { timeout: 180000 }, async () => {
+      const page = await openPage(options);
+      await page.selectOption('#level', 'elo1200');
+      await page.selectOption('#time', 'custom');
+      assert.ok(await page.isVisible('#custom-minutes'));
+      await page.fill('#custom-minutes', '3');
+      await page.fill('#custom-increment', '2');
+      await page.press('#custom-increment', 'Tab');
+      const mark = (await conversation(page)).length;
+      await page.click('.new-game[data-color=white]');
+      assert.equal(await page.textContent('#clock-top'), 'Pelimora 3:00');
+      assert.equal(await page.textContent('#clock-bottom'), 'You 3:00');
+      await watchPlies(page);
+      // 1. e4: the level answers from the book, after a pause.
+      await clickMove(page, 'e2e4');
+      await waitForPlies(page, 2);
+      const game = await gameOnPage(page, START);
+      const after = new Game();
+      after.play('e2e4');
+      assert.ok(bookMoves(after).some(([uci]) => uci === game.moves[1].uci), `${game.moves[1].san} is a book move`);
+      // Out of the book: 2. a3 is not in it, so the level searches on the clock.
+      await playAndWait(page, START, ['a2a3', 'h2h3']);
+      await playAndWait(page, START, ['h2h3', 'b2b3']);
+      const lines = await since(page, mark);
+      assert.deepEqual(setoptions(lines), [
+        '> setoption name UCI_LimitStrength value true',
+        '> setoption name UCI_Elo value 1200',
+      ], lines.join('\n'));
+      const go = lines.filter((l) => l.startsWith('> go '));
+      assert.ok(go.length >= 1, lines.join('\n'));
+      for (const l of go) assert.match(l, /^> go wtime \d+ btime \d+ winc 2000 binc 2000$/, l);
+      // Each reply came after a pause of at least 0.4 s after the player's move.
+      const seen = await page.evaluate(() => window.pliesSeen);
+      for (const n of [2, 4, 6]) {
+        const mine = seen.find(([p]) => p === n - 1);
+        const reply = seen.find(([p]) => p === n);
+        assert.ok(reply[1] - mine[1] >= 390, `the reply at ply ${n} came ${reply[1] - mine[1]} ms after`);
+      }
+      // The opening is named as the game goes, and in the PGN with the clock.
+      const now = await gameOnPage(page, START);
+      const opening = openingOf(now.positions);
+      if (opening) assert.equal(await page.textContent('#opening'), `${opening.eco} ${opening.name}`);
+      await page.click('#pgn-box summary');
+      await page.waitForFunction(() => document.querySelector('#pgn-text').value.includes('[Result'));
+      const [pgn] = parsePgn(await page.inputValue('#pgn-text'));
+      assert.equal(pgn.headers.get('TimeControl'), '180+2');
+      assert.equal(pgn.headers.get('ECO'), opening && opening.eco);
+      await page.click('#pgn-box summary');
+      await screenshot(page, `levels-clock-${name}.png`);
+      // The choice is kept across a reload, and so is the clock of the game.
+      await reload(page);
+      assert.equal(await page.inputValue('#level'), 'elo1200');
+      assert.equal(await page.inputValue('#time'), 'custom');
+      assert.equal(await page.inputValue('#custom-minutes'), '3');
+      assert.equal(await page.inputValue('#custom-increment'), '2');
+      assert.match(await page.textContent('#clock-top'), /^Pelimora [23]:\d\d$/);
+      if (name === 'phone') {
+        const width = await page.evaluate(() => document.documentElement.scrollWidth);
+        assert.ok(width <= 390, `the page is ${width} px wide`);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
+
+  test('the custom clock takes 0.5 to 180 minutes and 0 to 180 s, whatever is typed', { timeout: 60000 }, async () => {
+    const page = await openPage();
+    await page.selectOption('#time', 'custom');
+    // [minutes typed, increment typed, kept, the clock of a new game]
+    const cases = [
+      ['0.5', '0', ['0.5', '0'], 'You 0:30'],
+      ['500', '999', ['180', '180'], 'You 180:00'],
+      ['0', '-3', ['0.5', '0'], 'You 0:30'],
+    ];
+    for (const [m, i, kept, clock] of cases) {
+      await page.fill('#custom-minutes', m);
+      await page.fill('#custom-increment', i);
+      await page.press('#custom-increment', 'Tab');
+      assert.deepEqual([await page.inputValue('#custom-minutes'), await page.inputValue('#custom-increment')], kept, `${m}+${i}`);
+      await page.click('.new-game[data-color=white]');
+      assert.equal(await page.textContent('#clock-bottom'), clock, `${m}+${i}`);
+    }
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
@@ -203,7 +316,7 @@ const HIDDEN = { box: false, graph: false, titles: 0 };
 describe('the thinking during a game', () => {
   test('hidden unless shown, the switch kept across a reload, all shown once the game is over', { timeout: 180000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await waitForPlies(page, 1);
     assert.equal(await page.isChecked('#show-thinking'), false);
@@ -247,7 +360,7 @@ describe('the thinking during a game', () => {
 describe('the game\'s own ends', () => {
   test('resign: asked twice, the game over with its result, kept across a reload', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     await playAndWait(page, START, ['e2e4']);
     const moves = await moveList(page);
@@ -284,7 +397,7 @@ describe('the game\'s own ends', () => {
 
   test('resign on a clock: both clocks stop, as they are after a reload', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 'c1+0');
+    await page.selectOption('#time', 'c1+0');
     await page.click('.new-game[data-color=white]');
     await playAndWait(page, START, ['e2e4']);
     await playAndWait(page, START, ['d2d4', 'g1f3']);
@@ -309,7 +422,7 @@ describe('the game\'s own ends', () => {
 
   test('a first click on resign alone does not resign', { timeout: 60000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     await page.click('#resign');
     await page.waitForFunction(() => document.querySelector('#resign').textContent === 'Resign', null,
@@ -321,13 +434,13 @@ describe('the game\'s own ends', () => {
 
   test('abort: until both sides have moved, also during the engine\'s think', { timeout: 120000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     assert.equal(await page.isDisabled('#abort'), false, 'before any move');
     await playAndWait(page, START, ['e2e4']);
     assert.equal(await page.isDisabled('#abort'), true, 'both sides have moved');
     // The engine thinks on its first move for a minute: abort stops it.
-    await page.selectOption('#level', 't60');
+    await page.selectOption('#time', 't60');
     await page.click('.new-game[data-color=black]');
     await page.waitForFunction(() => /\d/.test(document.querySelector('#think-depth').textContent),
       null, { timeout: 30000 });
@@ -341,7 +454,7 @@ describe('the game\'s own ends', () => {
     assert.deepEqual(await moveList(page), [], 'the stopped search\'s move is dropped');
     assert.equal(await page.textContent('#moves .result'), '*');
     // One move of the engine's, none of the player's: still abortable.
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=black]');
     await waitForPlies(page, 1);
     assert.equal(await page.isDisabled('#abort'), false);
@@ -356,7 +469,7 @@ describe('the game\'s own ends', () => {
 describe('a draw offered', () => {
   test('accepted when the engine stands worse, declined when it stands better', { timeout: 180000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     // [position, the player's moves, the engine accepts]
     const cases = [
       ['4k3/8/8/8/8/8/PPP5/1Q2K3 w - - 0 1', ['e1d1', 'e1e2'], true],

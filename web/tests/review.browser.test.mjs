@@ -121,7 +121,7 @@ function arrowSan(uci) {
 describe('the review of a game played', () => {
   test('going on across a reload, stopped, kept stopped across a reload, resumed, and kept when done', { timeout: 300000 }, async () => {
     const page = await openPage();
-    await page.selectOption('#level', 't0.1');
+    await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
     // The player's moves, each legal whatever the engine answers.
     for (const [i, uci] of ['a2a3', 'h2h3', 'a3a4', 'h3h4'].entries()) {

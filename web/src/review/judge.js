@@ -129,13 +129,13 @@ export function judgeMove(input, records, i) {
     const next = positionFromFen(input.positions[i + 1].fen).pos;
     j.best = before.best;
     j.bestSan = sanLine(pos, [before.best]).replace(/^\d+\.+ /, '');
-    j.lineUci = before.pv.length ? before.pv : [before.best];
+    j.lineUci = before.pv && before.pv.length ? before.pv : [before.best];
     j.line = sanLine(pos, j.lineUci);
     j.beforeDepth = before.depth;
     if (after.best) {
       j.refutation = after.best;
       j.refutationSan = sanLine(next, [after.best]).replace(/^\d+\.+ /, '');
-      j.refutationLine = sanLine(next, after.pv.length ? after.pv : [after.best]);
+      j.refutationLine = sanLine(next, after.pv && after.pv.length ? after.pv : [after.best]);
     }
   }
   return j;

@@ -22,6 +22,10 @@ import { drawMoves, goTo } from '../movelist.js';
 import { addPgnFilter } from '../pgn.js';
 import { $, addMode, addView, changed, next, render, state, viewPly } from '../state.js';
 import { addStoredPart, save } from '../storage.js';
+import { esc, html } from '../html.js';
+import {
+  array, integer, object, oneOf, optional, refuse, score as checkScore, string, uci as checkUci,
+} from '../checks.js';
 import { Review } from './driver.js';
 import { engineAnalyse } from './engine.js';
 import { nextMarked, reviewInput } from './judge.js';
@@ -38,7 +42,8 @@ function gameToReview() {
   if (state.mode === 'analysis') {
     const tree = state.analysis.tree;
     const game = new Game(tree.startFen);
-    for (const node of tree.mainline()) game.play(node.uci);
+    // An opened PGN's evaluations draw the graph until the review has its own.
+    for (const node of tree.mainline()) game.play(node.uci, node.eval ? { eval: node.eval } : {});
     return { game, from: 'analysis' };
   }
   return { game: copyOf(state.game), from: 'play' };
@@ -186,33 +191,64 @@ addPgnFilter((text) => {
 });
 
 addStoredPart('review', {
+  label: 'the review',
   save: () => {
     const r = state.review;
-    return r && {
+    return r ? {
       game: { startFen: r.game.startFen, moves: r.game.moves.map((m) => ({ uci: m.uci, san: m.san })), forfeit: r.game.forfeit },
       from: r.from,
       review: r.review.toJSON(),
       active: state.mode === 'review',
       running: r.running,
-    };
+    } : null;
   },
-  restore: (data) => {
-    try {
-      if (!data || !data.game) return;
-      const game = Game.fromJSON(data.game);
-      const from = data.from === 'analysis' && state.analysis ? 'analysis' : 'play';
-      state.review = make(game, from, data.review);
-      if (data.active) {
-        state.mode = 'review';
-        state.view = null;
-        // A review that ran goes on once the engine has started.
-        state.review.running = Boolean(data.running) && !state.review.review.done;
-      }
-    } catch {
-      state.review = null;
+  read: (data) => {
+    if (data === null) return null;
+    object(data, 'it');
+    const game = Game.fromJSON(data.game);
+    const saved = optional(data.review, (v) => readSavedReview(v, game.ply + 1));
+    return { data, game, saved };
+  },
+  restore: (value) => {
+    if (!value) return;
+    const { data, game, saved } = value;
+    const from = data.from === 'analysis' && state.analysis ? 'analysis' : 'play';
+    state.review = make(game, from, saved);
+    if (data.active === true) {
+      state.mode = 'review';
+      state.view = null;
+      // A review that ran goes on once the engine has started.
+      state.review.running = data.running === true && !state.review.review.done;
     }
   },
+  reset: () => {
+    state.review = null;
+    if (state.mode === 'review') state.mode = 'play';
+  },
 });
+
+// The saved walk (Review.toJSON), its records checked as recordOf and
+// terminalRecord write them.
+function readSavedReview(v, positions) {
+  object(v, 'its walk');
+  const records = array(v.records, positions, 'its records').map((r, i) => {
+    if (r === null) return null;
+    const what = `its record ${i + 1}`;
+    object(r, what);
+    const out = {
+      score: r.score && r.score.mate === 0
+        ? { mate: 0, winner: oneOf(r.score.winner, ['white', 'black'], `${what}'s winner`) }
+        : checkScore(r.score, `${what}'s score`),
+      pv: optional(r.pv, (pv) => array(pv, 1000, `${what}'s line`).map((m) => checkUci(m, `${what}'s line`)), []),
+    };
+    if (r.depth !== undefined) out.depth = integer(r.depth, 0, 1000, `${what}'s depth`);
+    if (r.best !== undefined) out.best = checkUci(r.best, `${what}'s best move`);
+    if (r.terminal !== undefined) out.terminal = string(r.terminal, 100, `${what}'s end`);
+    if (!out.best && !out.terminal) refuse(`${what} has no best move`);
+    return out;
+  });
+  return { game: string(v.game, 2000000, 'its game'), budget: v.budget, records };
+}
 
 // ---- the page ----
 
@@ -271,10 +307,6 @@ function reviewArrows() {
   ];
 }
 
-function esc(text) {
-  return String(text).replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
-}
-
 const percent = (loss) => `${(loss * 100).toFixed(1)}%`;
 
 function renderMoves(box) {
@@ -288,8 +320,8 @@ function renderMoves(box) {
     if (!j) cls.push('unreviewed');
     let title = '';
     if (j) title = j.forced ? 'the only move' : `lost ${percent(j.loss)} of a point`;
-    const glyph = j && j.kind ? `<span class="glyph">${j.kind.glyph}</span>` : '';
-    return `<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${esc(m.san)}${glyph}</span>`;
+    const glyph = j && j.kind ? html`<span class="glyph">${j.kind.glyph}</span>` : '';
+    return html`<span class="${cls.join(' ')}" data-ply="${i + 1}" title="${title}">${m.san}${glyph}</span>`;
   });
 }
 
