@@ -1,11 +1,12 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
-/* Standard input and output on kernel32 handles. Input is taken from a pipe
-   a line at a time and never a byte past the line's line feed: whatever
-   the library has read belongs to the line it returns, and the next line
-   waits in the pipe, where the input test sees it. Only a pipe that cannot
-   be looked into is read ahead, by a thread of the library's own, into a
-   buffer that the input test looks at instead (wincrt_input.h). Every print
-   is handed to WriteFile at once. */
+/* Standard input and output on kernel32 handles. A line read from a pipe
+   is taken a line at a time and never a byte past the line's line feed.
+   The input test (wincrt_input.h) says that input waits only when a whole
+   line does: from a pipe that can be looked into it takes what waits into
+   a buffer of the library's, so that the writer's pipe is always drained;
+   a pipe that cannot be looked into is read ahead into that buffer by a
+   thread of the library's own. The reads take from the buffer first. Every
+   print is handed to WriteFile at once. */
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -18,7 +19,8 @@
 /* How standard input is read, settled at its first read. */
 enum {
     INPUT_UNKNOWN,
-    INPUT_PIPE,    /* looked into with PeekNamedPipe, then read up to the line feed */
+    INPUT_PIPE,    /* looked into with PeekNamedPipe, then read up to the line feed;
+                      the input test takes what waits into the buffer */
     INPUT_BYTES,   /* a console, a file, a device: read a byte at a time */
     INPUT_AHEAD    /* a pipe that cannot be looked into: read ahead by the reader thread */
 };
@@ -97,9 +99,11 @@ static int WriterStillThere(HANDLE handle) {
     return PeekNamedPipe(handle, NULL, 0, NULL, &waiting, NULL) != 0;
 }
 
-/* Reading ahead: the reader thread fills a ring, the library's reads and
-   the input test take from it. One writer, one reader; each counter is
-   stored by its own side only.
+/* Bytes held for the reads: a ring that the reader thread fills from a
+   pipe that cannot be looked into, or, on a pipe that can, the input test
+   itself, with what waits in the pipe; the library's reads and the input
+   test take from it. One writer, one reader; each counter is stored by its
+   own side only (without a thread both sides are the engine's one).
 
    The input test says that input waits only when a whole line does (or
    the input has ended), so that the poll of a search never waits for the
@@ -108,7 +112,9 @@ static int WriterStillThere(HANDLE handle) {
    and drops what comes between. The line a read gets is then cut short,
    and still far longer than any one read takes (LINE_BYTES): a reader
    that refuses a line longer than its buffer refuses it all the same.
-   So a full ring always holds a line feed. */
+   So a full ring always holds a line feed, and the bytes of a line whose
+   line feed has not come always find room: the writer is never kept
+   waiting for a read that only the line's end would bring. */
 #define AHEAD_BYTES 65536
 #define LINE_KEPT (AHEAD_BYTES - 1)
 static struct {
@@ -117,11 +123,11 @@ static struct {
     unsigned taken;       /* bytes taken from it so far, by the reads */
     unsigned lines_in;    /* line feeds among the bytes written */
     unsigned lines_out;   /* line feeds among the bytes taken */
-    unsigned line_start;  /* the thread's: written at the start of the line coming in */
+    unsigned line_start;  /* the filler's: written at the start of the line coming in */
     int ended;            /* 1 once the input has ended: nothing more comes */
-    HANDLE arrived;       /* set by the thread after every change */
+    HANDLE arrived;       /* set by the thread after every change; none without it */
     HANDLE handle;
-    unsigned char chunk[4096];  /* the thread's: what one read gave */
+    unsigned char chunk[4096];  /* the filler's: what one read gave */
 } ahead;
 
 static unsigned Load(const unsigned* counter) {
@@ -140,12 +146,15 @@ static void Publish(unsigned written, unsigned lines) {
         return;
     Store(&ahead.written, written);
     Store(&ahead.lines_in, lines);
-    SetEvent(ahead.arrived);
+    if (ahead.arrived)
+        SetEvent(ahead.arrived);
 }
 
 /* Puts what one read gave (count bytes of the chunk) into the ring, all
    but the bytes of a line past its first LINE_KEPT, waiting while the
-   ring is full: the engine is busy, and takes a line when it polls. */
+   ring is full: the engine is busy, and takes a line when it polls. (The
+   input test, which fills the ring on the engine's own thread, reads no
+   more than the ring has room for, and never waits here.) */
 static void PutAhead(DWORD count) {
     unsigned written = ahead.written;
     unsigned lines = ahead.lines_in;
@@ -204,31 +213,79 @@ static int StartReadingAhead(FILE* stream) {
     return 1;
 }
 
-int wincrt_read_input_ahead(void) {
-    return StartReadingAhead(stdin);
-}
-
-int wincrt_input_waiting(void) {
-    if (stdin->mode != INPUT_AHEAD)
-        return -1;
+/* 1 when a whole line waits in the ring, or the input has ended. */
+static int LineHeld(void) {
     return Load(&ahead.lines_in) != ahead.lines_out
            || __atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE);
 }
 
-/* From the ring: up to limit bytes, up to and including the first line
-   feed, waiting while the ring is empty. Returns 0 at the end of input. */
-static int FetchAhead(FILE* stream, int limit) {
-    unsigned taken = ahead.taken;
-    unsigned written;
-    while ((written = Load(&ahead.written)) == taken) {
-        if (__atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE)) {
-            /* Bytes may have come just before the end. */
-            if (Load(&ahead.written) == taken)
-                return 0;
-            continue;
-        }
-        WaitForSingleObject(ahead.arrived, INFINITE);
+/* 1 when the ring holds bytes not yet taken. */
+static int BytesHeld(void) {
+    return Load(&ahead.written) != ahead.taken;
+}
+
+static void SettleMode(FILE* stream, DWORD peek_error);
+
+/* The input test's look into a pipe that can be looked into: everything
+   that waits there is read into the ring, as much as it has room for (a
+   ReadFile of no more than the bytes waiting returns at once), so that
+   the writer's pipe never stays full while the engine searches. Returns 0
+   with the error when the look fails. */
+static int HoldWaiting(FILE* stream, DWORD* error) {
+    HANDLE handle = StreamHandle(stream);
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(handle, NULL, 0, NULL, &waiting, NULL)) {
+        *error = GetLastError();
+        return 0;
     }
+    while (waiting > 0 && !ahead.ended) {
+        DWORD room = AHEAD_BYTES - (ahead.written - ahead.taken);
+        /* A full ring holds a line feed: the poll takes that line first. */
+        if (room == 0)
+            break;
+        DWORD size = waiting < room ? waiting : room;
+        if (size > sizeof ahead.chunk)
+            size = sizeof ahead.chunk;
+        DWORD got = 0;
+        int result = ReadInput(handle, ahead.chunk, size, &got);
+        if (result == READ_END) {
+            __atomic_store_n(&ahead.ended, 1, __ATOMIC_RELEASE);
+            break;
+        }
+        /* A write of no bytes first in line: the next look reads on. */
+        if (result == READ_EMPTY)
+            break;
+        PutAhead(got);
+        waiting -= got < waiting ? got : waiting;
+    }
+    return 1;
+}
+
+int wincrt_input_waiting(void) {
+    FILE* stream = stdin;
+    for (;;) {
+        if (stream->mode == INPUT_AHEAD)
+            return LineHeld();
+        if (stream->mode == INPUT_BYTES)
+            return -1;
+        DWORD error = 0;
+        if (HoldWaiting(stream, &error)) {
+            stream->mode = INPUT_PIPE;
+            return LineHeld();
+        }
+        /* A pipe whose writer has gone: the read gives what is left, then
+           the end, at once. */
+        if (stream->mode == INPUT_PIPE && InputGone(error))
+            return 1;
+        SettleMode(stream, error);
+    }
+}
+
+/* Takes from the ring up to limit bytes, up to and including the first
+   line feed; the ring holds at least one. */
+static int TakeHeld(FILE* stream, int limit) {
+    unsigned taken = ahead.taken;
+    unsigned written = Load(&ahead.written);
     int n = 0;
     unsigned lines = 0;
     while (n < limit && taken + n != written) {
@@ -244,6 +301,21 @@ static int FetchAhead(FILE* stream, int limit) {
     stream->next = 0;
     stream->end = n;
     return 1;
+}
+
+/* From the ring: up to limit bytes, up to and including the first line
+   feed, waiting while the ring is empty. Returns 0 at the end of input. */
+static int FetchAhead(FILE* stream, int limit) {
+    while (!BytesHeld()) {
+        if (__atomic_load_n(&ahead.ended, __ATOMIC_ACQUIRE)) {
+            /* Bytes may have come just before the end. */
+            if (!BytesHeld())
+                return 0;
+            continue;
+        }
+        WaitForSingleObject(ahead.arrived, INFINITE);
+    }
+    return TakeHeld(stream, limit);
 }
 
 /* The first read settles how the input is read: a pipe that can be looked
@@ -272,6 +344,11 @@ static int Fetch(FILE* stream, int limit) {
     for (;;) {
         if (stream->mode == INPUT_AHEAD)
             return FetchAhead(stream, limit);
+        /* What the input test took from the pipe comes first. */
+        if (BytesHeld())
+            return TakeHeld(stream, limit);
+        if (ahead.ended)
+            return 0;
         DWORD size = 1;
         if (stream->mode == INPUT_PIPE || stream->mode == INPUT_UNKNOWN) {
             DWORD peeked = 0;
@@ -300,6 +377,9 @@ static int Fetch(FILE* stream, int limit) {
             continue;
         if (result != READ_DATA)
             return 0;
+        /* The ring is empty: what the input test takes next is counted
+           towards the line's length from here. */
+        ahead.line_start = ahead.written;
         stream->next = 0;
         stream->end = (int)got;
         return 1;
@@ -315,8 +395,8 @@ static int ReadByte(FILE* stream, int limit) {
 
 /* 1 with the next byte in *c when one waits already, without taking it. */
 static int NextWaiting(FILE* stream, unsigned char* c) {
-    if (stream->mode == INPUT_AHEAD) {
-        if (Load(&ahead.written) == ahead.taken)
+    if (stream->mode == INPUT_AHEAD || BytesHeld()) {
+        if (!BytesHeld())
             return 0;
         *c = ahead.ring[ahead.taken % AHEAD_BYTES];
         return 1;

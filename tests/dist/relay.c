@@ -8,8 +8,8 @@
    pipe on standard input cannot be looked into with PeekNamedPipe, and
    the engine's C library reads it ahead on a thread of its own. On a pipe
    made by CreatePipe the engine reads as from a GUI's pipe on Windows: it
-   looks into the pipe, and its poll sees no bytes until a line is
-   written. When our input ends, the pipe is closed, and the engine sees
+   looks into the pipe, and its poll sees no input until a whole line
+   is written. When our input ends, the pipe is closed, and the engine sees
    its writer gone. Built with the ordinary mingw runtime; not shipped.
 
    When the environment names a file in PELIMORA_RELAY_STARTED, the relay
@@ -67,6 +67,22 @@ static DWORD WINAPI CopyInput(void* unused) {
 closed:
     CloseHandle(pipe_write);
     return 0;
+}
+
+#define START_TRIES 5
+
+/* Appends number in decimal to text. */
+static void AppendNumber(char* text, DWORD number) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    text += lstrlenA(text);
+    while (n > 0)
+        *text++ = digits[--n];
+    *text = '\0';
 }
 
 static void Complain(const char* text) {
@@ -145,10 +161,21 @@ int main(void) {
     startup.hStdInput = pipe_read;
     startup.hStdOutput = Inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    /* Under wine, with other programs starting in the same prefix, a start
+       now and then fails in passing: it is made again, a little later each
+       time. */
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
-        Complain("relay.exe: cannot start the engine\n");
-        return 2;
+    for (int tries = 1;
+         !CreateProcessA(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+         tries++) {
+        if (tries == START_TRIES) {
+            char text[64] = "relay.exe: cannot start the engine (error ";
+            AppendNumber(text, GetLastError());
+            lstrcatA(text, ")\n");
+            Complain(text);
+            return 2;
+        }
+        Sleep(100 * tries);
     }
     /* Only the engine holds the reading end now, and only we the writing
        end: closing ours is its end of input. */

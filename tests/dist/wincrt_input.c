@@ -12,6 +12,13 @@
    case reads it as messages: there a read shorter than the message fails
    with ERROR_MORE_DATA, and what it read is data all the same.
 
+   Two cases write the start of a line during a search and its line feed
+   only later: the search must go on deepening meanwhile (a poll that took
+   the start for input would wait in its read for the rest), and the
+   engine must take the start out of the pipe all the same, even one
+   longer than the pipe holds: a GUI whose write of it never ended would
+   wait for good.
+
    Prints a line for each case and ends with status 1 at the first that
    fails. Built with the ordinary mingw runtime; not shipped. */
 #include <stdio.h>
@@ -20,10 +27,12 @@
 
 typedef enum {
     SEND,     /* text and a line feed */
+    PART,     /* text alone, written by a thread of ours: the start of a line */
     NOTHING,  /* a write of no bytes */
     CLOSE,    /* our end of the engine's input: a broken pipe for the engine */
     EXPECT,   /* a line that begins with text within ms (lines before it are skipped) */
     QUIET,    /* for ms: no line that begins with text, the output still open */
+    DEEPER,   /* MORE_LINES more lines that begin with text, within ms */
     EXIT      /* the engine ends with status 0 within ms */
 } Kind;
 
@@ -52,6 +61,12 @@ typedef struct {
    in all before it counts as the end; a broken pipe ends the input at
    once, so the engine is gone well inside this bound (best of the tries). */
 #define GONE_MS 1000
+/* Longer than the pipe holds (64 KB), and than the buffer that the
+   engine's library keeps lines in; filled with 'x' by main. */
+#define LONG_START 70000
+static char long_start[LONG_START + 1];
+/* How many more iterations a search that went on prints. */
+#define MORE_LINES 3
 
 static const Case cases[] = {
     { "a write of no bytes between commands", 0, 1,
@@ -78,6 +93,24 @@ static const Case cases[] = {
     { "a broken pipe between commands ends the engine at once", 0, 3,
       { { SEND, "isready", 0 }, { EXPECT, "readyok", START_MS }, { QUIET, "", SETTLE_MS },
         { CLOSE, NULL, 0 }, { EXIT, NULL, GONE_MS } } },
+    /* Written at depth 5 or later, when the search polls every few
+       milliseconds; the engine of before then stood still in its poll's
+       read, and never printed another line. Three more depths come in a
+       few seconds even under wine on a loaded host. */
+    { "the start of a line during a search, its rest later", 0, 1,
+      { { SEND, "go infinite", 0 }, { EXPECT, "info depth 5 ", START_MS }, { PART, "isre", 0 },
+        { DEEPER, "info depth ", START_MS }, { QUIET, "readyok", 500 }, { SEND, "ady", 0 },
+        { EXPECT, "readyok", ANSWER_MS }, { SEND, "stop", 0 }, { EXPECT, "bestmove ", ANSWER_MS },
+        { SEND, "isready", 0 }, { EXPECT, "readyok", ANSWER_MS }, { CLOSE, NULL, 0 },
+        { EXIT, NULL, ANSWER_MS } } },
+    /* Our write of it ends only when the engine has taken what the pipe
+       cannot hold; the next SEND waits for that. The line is refused
+       unanswered. */
+    { "70,000 bytes of a line during a search, its line feed later", 0, 1,
+      { { SEND, "go infinite", 0 }, { EXPECT, "info depth 5 ", START_MS },
+        { PART, long_start, 0 }, { DEEPER, "info depth ", START_MS }, { SEND, "", 0 },
+        { SEND, "stop", 0 }, { EXPECT, "bestmove ", ANSWER_MS }, { SEND, "isready", 0 },
+        { EXPECT, "readyok", ANSWER_MS }, { CLOSE, NULL, 0 }, { EXIT, NULL, ANSWER_MS } } },
     /* Each line, or pair of lines, one message that meets a read of one
        byte: the first byte comes with ERROR_MORE_DATA. */
     { "lines sent as messages to an end that reads messages", 1, 1,
@@ -100,6 +133,9 @@ typedef struct {
     int ended;       /* its output has ended */
     DWORD closed_at; /* GetTickCount() when we closed its input */
     DWORD exit_ms;   /* how long after that it ended */
+    HANDLE writer;   /* the thread of a PART, or NULL */
+    const char* part;
+    int part_written;
 } Engine;
 
 static int Start(Engine* e, const char* engine, int number, int messages) {
@@ -144,6 +180,7 @@ static int Start(Engine* e, const char* engine, int number, int messages) {
     e->process = process.hProcess;
     e->used = 0;
     e->ended = 0;
+    e->writer = NULL;
     return 1;
 }
 
@@ -191,6 +228,24 @@ static int Write(Engine* e, const char* text, DWORD length) {
     return WriteFile(e->input, text, length, &written, NULL) && written == length;
 }
 
+static DWORD WINAPI WritePart(void* engine) {
+    Engine* e = engine;
+    e->part_written = Write(e, e->part, (DWORD)strlen(e->part));
+    return 0;
+}
+
+/* Waits up to ms for the write of a PART to end: 1 when it has ended and
+   written all. */
+static int PartWritten(Engine* e, int ms) {
+    if (!e->writer)
+        return 1;
+    if (WaitForSingleObject(e->writer, (DWORD)ms) != WAIT_OBJECT_0)
+        return 0;
+    CloseHandle(e->writer);
+    e->writer = NULL;
+    return e->part_written;
+}
+
 static int Begins(const char* line, const char* text) {
     return strncmp(line, text, strlen(text)) == 0;
 }
@@ -199,12 +254,22 @@ static int RunStep(Engine* e, const Step* step, char* why, int size) {
     char line[4096];
     switch (step->kind) {
     case SEND: {
+        if (!PartWritten(e, ANSWER_MS))
+            return snprintf(why, size, "the engine took not all of the %d bytes of a line's start "
+                            "within %d ms", (int)strlen(e->part), ANSWER_MS), 0;
         char text[256];
         int n = snprintf(text, sizeof text, "%s\n", step->text);
         if (!Write(e, text, (DWORD)n))
             return snprintf(why, size, "the engine took no \"%s\"", step->text), 0;
         return 1;
     }
+    case PART:
+        e->part = step->text;
+        e->part_written = 0;
+        e->writer = CreateThread(NULL, 0, WritePart, e, 0, NULL);
+        if (!e->writer)
+            return snprintf(why, size, "no thread to write with"), 0;
+        return 1;
     case NOTHING:
         if (!Write(e, "", 0))
             return snprintf(why, size, "the write of no bytes failed"), 0;
@@ -239,6 +304,19 @@ static int RunStep(Engine* e, const Step* step, char* why, int size) {
             }
         }
     }
+    case DEEPER: {
+        DWORD start = GetTickCount();
+        for (int seen = 0; seen < MORE_LINES;) {
+            int left = step->ms - (int)(GetTickCount() - start);
+            if (left < 0 || !ReadLine(e, line, sizeof line, left))
+                return snprintf(why, size, "%d lines beginning \"%s\" within %d ms, not %d%s",
+                                seen, step->text, step->ms, MORE_LINES,
+                                e->ended ? " (the output ended)" : ""), 0;
+            if (Begins(line, step->text))
+                seen++;
+        }
+        return 1;
+    }
     case EXIT: {
         if (WaitForSingleObject(e->process, (DWORD)step->ms) != WAIT_OBJECT_0)
             return snprintf(why, size, "still running after %d ms", step->ms), 0;
@@ -258,6 +336,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: wincrt_input.exe ENGINE\n");
         return 2;
     }
+    memset(long_start, 'x', LONG_START);
     int started = 0;
     for (int i = 0; i < CASES; i++) {
         char why[512] = "";
@@ -279,6 +358,11 @@ int main(int argc, char** argv) {
             if (e.input)
                 CloseHandle(e.input);
             TerminateProcess(e.process, 1);
+            /* A write still going fails once the engine has gone. */
+            if (e.writer) {
+                WaitForSingleObject(e.writer, ANSWER_MS);
+                CloseHandle(e.writer);
+            }
             CloseHandle(e.process);
             CloseHandle(e.output);
             if (!ok && try < cases[i].tries)

@@ -6,7 +6,9 @@
   starts the engine on a pipe of its own: writes of no bytes between
   commands and during a search, a broken pipe during a search and between
   commands (which ends the engine at once), stop and isready during a
-  search, a search that ends by itself, lines sent as messages to an end
+  search, a search that ends by itself, the start of a line during a
+  search (short, and longer than the pipe holds) that holds the search up
+  neither in a read nor in a full pipe, lines sent as messages to an end
   that reads messages;
 - on a Unix pipe under plain wine, which cannot be looked into: a search
   reaches its depth without more input; a go sent in one write with its
@@ -43,6 +45,13 @@ ANSWER = 10
 # reads a Unix pipe ahead into (64 KB).
 LONG_POSITIONS = ["position startpos moves e2e4" + " g8f6 g1f3 f6g8 f3g1" * n for n in (1000, 3500)]
 LONGER_THAN_BUFFER = b"x" * 70000
+# Under wine the program now and then ends with status -9, killed by a
+# SIGKILL after it has written its bestmove and called ExitProcess (about
+# once in 50 runs on a loaded host, the builds of before alike). Only wine
+# sends that signal; the program never ends so by itself. That end is
+# tried again, up to this often.
+KILLED = -9
+KILLED_TRIES = 3
 
 
 def start_plain(exe):
@@ -167,16 +176,25 @@ def unix_pipe(exe):
               "a line of 70,000 bytes refused: %r" % lines[:3])
 
         doing = "the end of input during go infinite"
-        eng.send("go infinite")
-        eng.expect(r"info depth 1 .*", ANSWER)
-        time.sleep(0.5)
-        eng.close_input()
-        t = time.monotonic()
-        rest = eng.read_all(ANSWER)
-        check(bool(rest) and rest[-1].startswith("bestmove")
-              and eng.wait(ANSWER) == 0,
-              "end of input during go infinite: bestmove, the end of output in %.3f s, exit status 0"
-              % (time.monotonic() - t))
+        for attempt in range(1, KILLED_TRIES + 1):
+            if attempt > 1:
+                eng.close()
+                eng = start_plain(exe)
+            eng.send("go infinite")
+            eng.expect(r"info depth 1 .*", ANSWER)
+            time.sleep(0.5)
+            eng.close_input()
+            t = time.monotonic()
+            rest = eng.read_all(ANSWER)
+            seconds = time.monotonic() - t
+            status = eng.wait(ANSWER)
+            if status != KILLED or attempt == KILLED_TRIES:
+                break
+            print("try %d of the end of input: wine killed the program as it ended (status %d)"
+                  % (attempt, status))
+        check(bool(rest) and rest[-1].startswith("bestmove") and status == 0,
+              "end of input during go infinite: bestmove, the end of output in %.3f s, "
+              "exit status %d" % (seconds, status))
     except EngineError as e:
         check(False, "%s: %s" % (doing, e))
     finally:

@@ -5,7 +5,8 @@
 
    Standard input a pipe (or anything but a file): the cases below, each
    through one pipe of our own, which takes the place of standard input
-   before the library first looks at it. Prints a line for each case, and
+   before the library first looks at it; some ask the input test of a
+   search first. Prints a line for each case, and
    stops with status 1 at the first that fails.
 
    Standard input a file: echoes each line read, with \r and \n written
@@ -14,6 +15,7 @@
 #include <string.h>
 
 #include "kernel32.h"
+#include "wincrt_input.h"
 
 IMPORT BOOL WINAPI CreatePipe(HANDLE* read, HANDLE* write, void* attributes, DWORD size);
 IMPORT BOOL WINAPI SetStdHandle(DWORD std_handle, HANDLE handle);
@@ -30,7 +32,11 @@ typedef struct {
     int reads;
     const char* text[3];  /* what the reads return in turn; NULL: end of input */
     int left;             /* bytes still in the pipe after the first read */
+    int ask;              /* ASK_...: the input test asked once first is written */
 } Case;
+
+/* Not asked; asked and says that no whole line waits; that one does. */
+enum { ASK_NOT, ASK_NONE, ASK_LINE };
 
 static char long_line[LINE + 11];
 static char long_first[LINE];
@@ -41,29 +47,35 @@ static char poll_first[POLL];
    case writes later text, its first read takes all of the first. The last
    case ends the input. */
 static Case cases[] = {
-    { "a whole line", "uci\n", NULL, LINE, 1, { "uci\n" }, 0 },
+    { "a whole line", "uci\n", NULL, LINE, 1, { "uci\n" }, 0, 0 },
     { "two lines waiting", "isready\nposition startpos moves e2e4\n", NULL, LINE,
-      2, { "isready\n", "position startpos moves e2e4\n" }, 29 },
+      2, { "isready\n", "position startpos moves e2e4\n" }, 29, 0 },
     { "a line split across writes", "position startpos", " moves e2e4\n", LINE,
-      1, { "position startpos moves e2e4\n" }, 0 },
+      1, { "position startpos moves e2e4\n" }, 0, 0 },
     { "the rest of a split line and the next line in one write", "go", " depth 1\nstop\n", LINE,
-      2, { "go depth 1\n", "stop\n" }, 5 },
-    { "a carriage return before the line feed", "stop\r\n", NULL, LINE, 1, { "stop\n" }, 0 },
-    { "a lone carriage return", "a\rb\n", NULL, LINE, 1, { "a\rb\n" }, 0 },
-    { "carriage returns only", "\r\r\n\r\n", NULL, LINE, 2, { "\r\n", "\n" }, 2 },
+      2, { "go depth 1\n", "stop\n" }, 5, 0 },
+    { "a carriage return before the line feed", "stop\r\n", NULL, LINE, 1, { "stop\n" }, 0, 0 },
+    { "a lone carriage return", "a\rb\n", NULL, LINE, 1, { "a\rb\n" }, 0, 0 },
+    { "carriage returns only", "\r\r\n\r\n", NULL, LINE, 2, { "\r\n", "\n" }, 2, 0 },
     { "a carriage return ending a write, its line feed the next", "stop\r", "\n", LINE,
-      1, { "stop\n" }, 0 },
-    { "a lone carriage return ending a write", "ab\r", "c\n", LINE, 1, { "ab\rc\n" }, 0 },
+      1, { "stop\n" }, 0, 0 },
+    { "a lone carriage return ending a write", "ab\r", "c\n", LINE, 1, { "ab\rc\n" }, 0, 0 },
     { "a carriage return and line feed after the last character read", "abc\r\n", NULL, 5,
-      1, { "abc\n" }, 0 },
+      1, { "abc\n" }, 0, 0 },
     { "a lone carriage return as the last character read", "abc\rde\n", NULL, 5,
-      2, { "abc\r", "de\n" }, 3 },
+      2, { "abc\r", "de\n" }, 3, 0 },
     { "a poll's read of a long line", poll_line, NULL, POLL, 2, { poll_first, poll_line + 79 },
-      22 },
+      22, 0 },
     { "a line longer than the limit", long_line, NULL, LINE,
-      2, { long_first, long_line + LINE - 1 }, 11 },
+      2, { long_first, long_line + LINE - 1 }, 11, 0 },
+    /* The input test of a search takes what waits in the pipe; a read
+       takes that first, and then reads the pipe as ever. */
+    { "the start of a line taken by the input test, the rest read from the pipe", "isre",
+      "ady\ngo\n", LINE, 2, { "isready\n", "go\n" }, 3, ASK_NONE },
+    { "a whole line and the start of the next taken by the input test", "stop\nisre", "ady\n",
+      LINE, 2, { "stop\n", "isready\n" }, 4, ASK_LINE },
     { "end of input in the middle of a line", "quit\ngo depth", NULL, LINE,
-      3, { "quit\n", "go depth", NULL }, 8 },
+      3, { "quit\n", "go depth", NULL }, 8, 0 },
 };
 
 #define CASES ((int)(sizeof cases / sizeof cases[0]))
@@ -121,6 +133,15 @@ static int RunCase(const Case* c, int last) {
     static char buffer[LINE];
     if (!Write(c->first))
         return printf("FAIL %s: the pipe took no input\n", c->name), 0;
+    if (c->ask != ASK_NOT) {
+        int waiting = wincrt_input_waiting();
+        if (waiting != (c->ask == ASK_LINE))
+            return printf("FAIL %s: the input test says %d, not %d\n", c->name, waiting,
+                          c->ask == ASK_LINE), 0;
+        if (Waiting(pipe_read) != 0)
+            return printf("FAIL %s: the input test left %d bytes in the pipe\n", c->name,
+                          (int)Waiting(pipe_read)), 0;
+    }
     HANDLE writer = NULL;
     if (c->later) {
         later_text = c->later;
