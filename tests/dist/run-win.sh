@@ -18,6 +18,8 @@
 # ("ShellExecuteEx failed: Internal error"). The relay creates a file of
 # ours first thing, before it reads any input; a start after which that
 # file is missing never ran, and is made again, up to START_TRIES times.
+# start.exe writes its message about such a start to standard output,
+# where it is no line of the engine's: a filter takes those lines out.
 set -eu
 relayed=${RELAY:-yes}
 [ $# -ge 1 ] || { echo "usage: [RELAY=no] $0 EXE" >&2; exit 2; }
@@ -49,10 +51,15 @@ started=$marks/started
 export PELIMORA_RELAY_STARTED="$(windows_path "$started")"
 # A job in the background reads /dev/null unless told otherwise.
 exec 3<&0
+out=$marks/out
+mkfifo "$out"
 tries=0
 while :; do
     tries=$((tries + 1))
-    wine "$relay" "$(windows_path "$exe")" "$@" <&3 3<&- &
+    sed -u -e '/^Application could not be started, or no application associated with the specified file\.\r\{0,1\}$/d' \
+        -e '/^ShellExecuteEx failed: .*$/d' <"$out" 3<&- &
+    filter=$!
+    wine "$relay" "$(windows_path "$exe")" "$@" <&3 3<&- >"$out" &
     pid=$!
     trap 'kill "$pid" 2>/dev/null || true' HUP INT TERM
     # A signal ends the wait early; the program's status comes once it ends.
@@ -62,6 +69,7 @@ while :; do
         kill -0 "$pid" 2>/dev/null || break
     done
     trap - HUP INT TERM
+    wait "$filter" || true
     if [ -e "$started" ] || [ "$tries" -ge "$START_TRIES" ]; then
         break
     fi

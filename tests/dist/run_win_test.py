@@ -23,14 +23,15 @@ RELAY = os.path.join(ROOT, "build-dist", "relay.exe")
 # Seconds for a run, wine starting included, on a loaded host.
 TIMEOUT = 300
 
-# Fails its first FAILURES starts, then is wine; counts its starts.
+# Fails its first FAILURES starts, then is wine; counts its starts. As
+# wine's start.exe does, it says so on standard output.
 STAND_IN = """#!/bin/sh
 n=$(cat "$STAND_IN_COUNT" 2>/dev/null || echo 0)
 n=$((n + 1))
 echo "$n" > "$STAND_IN_COUNT"
 if [ "$n" -le "$STAND_IN_FAILURES" ]; then
-    echo "Application could not be started, or no application associated with the specified file." >&2
-    echo "ShellExecuteEx failed: Internal error." >&2
+    echo "Application could not be started, or no application associated with the specified file."
+    echo "ShellExecuteEx failed: Internal error."
     exit 1
 fi
 exec "$REAL_WINE" "$@"
@@ -89,9 +90,12 @@ def main():
             target = os.path.join(folder, program) if program else exe
             status, out, err, starts = run(target, failures, tries, folder)
             answered = "uciok" in out.split()
-            ok = status == want_status and starts == want_starts and answered == answers
-            print("%s %s: status %d, %d starts, %s" % ("ok" if ok else "FAIL", what, status, starts,
-                                                      "uciok" if answered else "no uciok"))
+            # None of the failed starts' messages reaches the engine's output.
+            clean = "ShellExecuteEx" not in out and "could not be started" not in out
+            ok = status == want_status and starts == want_starts and answered == answers and clean
+            print("%s %s: status %d, %d starts, %s%s" % ("ok" if ok else "FAIL", what, status, starts,
+                                                        "uciok" if answered else "no uciok",
+                                                        "" if clean else ", wine's message in the output"))
             if not ok:
                 print("  wanted status %d, %d starts, %s; standard error:\n%s"
                       % (want_status, want_starts, "uciok" if answers else "no uciok", err))
