@@ -8,6 +8,9 @@ bool LevelConverts(Position& pos) {
     int them = pos.side ^ 1;
     if (pos.color_bb[them] == (1ULL << pos.king_square[them]))
         return true;
+    // Through the alpha-beta search at depth 0, which hands the position to
+    // the quiescence search: a second direct caller would cost the search
+    // the inlining of the quiescence search into it.
     Move pv[PV_SIZE];
-    return QSearch(pos, 0, -INF_SCORE, INF_SCORE, pv) > CONVERT_SCORE;
+    return AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 0, pv, 0) > CONVERT_SCORE;
 }
