@@ -27,12 +27,12 @@ Not part of make test (make calibrate); the ladder at 10 s + 0.1 s takes
 about three quarters of an hour with six games at once.
 """
 import math
-import multiprocessing
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from games_test import Forfeit, Game, TimeForfeit, end_engine, engine_points, start_player
+from games_test import (Forfeit, Game, end_engine, engine_points, play_out, run_workers,
+                        start_player, task_queue)
 from harness import EngineError, Referee, parse_args
 from strength import rating
 
@@ -138,12 +138,8 @@ def worker(args, matches, tasks, out):
             referee, engine, opponent = players
             game = Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
                         opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=20)
-            forfeit = None
             try:
-                result, reason = game.play()
-            except TimeForfeit as e:
-                result = "0-1" if game.engine_white else "1-0"
-                reason, forfeit = "engine lost on time", str(e)
+                result, reason, forfeit = play_out(game)
             except (Forfeit, EngineError) as e:
                 out.put(("fail", "match %s game %d, after %s: %s"
                          % (matches[m], i + 1, game.position(), e),
@@ -171,34 +167,19 @@ def worker(args, matches, tasks, out):
 
 def play_matches(args, matches):
     """points[m]: the engine's points of each game of match m."""
-    tasks = multiprocessing.Queue()
     # Interleaved, so that every match advances from the start.
-    for i in range(args.games):
-        for m in range(len(matches)):
-            tasks.put((m, i))
-    for _ in range(args.jobs):
-        tasks.put(None)
-    out = multiprocessing.Queue()
-    workers = [multiprocessing.Process(target=worker, args=(args, matches, tasks, out))
-               for _ in range(args.jobs)]
-    for w in workers:
-        w.start()
+    tasks = task_queue([(m, i) for i in range(args.games) for m in range(len(matches))],
+                       args.jobs)
     points = [[] for _ in matches]
     failures = []
-    running = len(workers)
-    while running:
-        message = out.get()
-        if message[0] == "done":
-            running -= 1
-        elif message[0] == "fail":
+    for message in run_workers(worker, lambda job: (args, matches, tasks), args.jobs):
+        if message[0] == "fail":
             failures.append(message[1:])
             print("FAIL: " + message[1], flush=True)
         else:
             _, m, _, p, summary = message
             points[m].append(p)
             print(summary, flush=True)
-    for w in workers:
-        w.join()
     return points, failures
 
 

@@ -24,13 +24,13 @@ the targets: kqk won every time; krk at least 5 of 6 from 1200 up and 3 of
 6 below; plus5 lost at most 1 of 20. Not part of make test (make endings);
 the whole run takes about three quarters of an hour with three games at once.
 """
-import multiprocessing
 import statistics
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from games_test import Forfeit, Game, TimeForfeit, end_engine, engine_points, start_player
+from games_test import (Forfeit, Game, end_engine, engine_points, play_out, run_workers,
+                        start_player, task_queue)
 from harness import EngineError, Referee, parse_args
 
 # White to move and winning; the bare king stands in the middle, where it
@@ -185,12 +185,8 @@ def worker(args, tasks, out):
             fen, moves, white = games_of(suite)[i]
             game = Game(i + 1, engine, opponent, referee, args, engine_white=white,
                         opening=moves, skill=20, base="fen " + fen)
-            forfeit = None
             try:
-                result, reason = game.play()
-            except TimeForfeit as e:
-                result = "0-1" if white else "1-0"
-                reason, forfeit = "engine lost on time", str(e)
+                result, reason, forfeit = play_out(game)
             except (Forfeit, EngineError) as e:
                 out.put(("fail", "level %d %s game %d, after %s: %s"
                          % (level, suite, i + 1, game.position(), e),
@@ -237,34 +233,18 @@ def main():
           % (" ".join(args.engine), " ".join(map(str, args.levels)), " ".join(args.suites),
              args.tc, "the ladder's opponents" if args.opponent == "ladder"
              else opponent_name(opponent_of(args, 0)), args.jobs), flush=True)
-    tasks = multiprocessing.Queue()
-    for level in args.levels:
-        for suite in args.suites:
-            for i in range(len(games_of(suite))):
-                tasks.put((level, suite, i))
-    for _ in range(args.jobs):
-        tasks.put(None)
-    out = multiprocessing.Queue()
-    workers = [multiprocessing.Process(target=worker, args=(args, tasks, out))
-               for _ in range(args.jobs)]
-    for w in workers:
-        w.start()
+    tasks = task_queue([(level, suite, i) for level in args.levels for suite in args.suites
+                        for i in range(len(games_of(suite)))], args.jobs)
     results = {}  # (level, suite) -> [(points, moves)]
     failures = []
-    running = len(workers)
-    while running:
-        message = out.get()
-        if message[0] == "done":
-            running -= 1
-        elif message[0] == "fail":
+    for message in run_workers(worker, lambda job: (args, tasks), args.jobs):
+        if message[0] == "fail":
             failures.append(message[1:])
             print("FAIL: " + message[1], flush=True)
         else:
             _, level, suite, points, moves, summary = message
             results.setdefault((level, suite), []).append((points, moves))
             print(summary, flush=True)
-    for w in workers:
-        w.join()
 
     print()
     print("| level | suite | games | won, drew, lost | median moves to the win | target |")

@@ -321,7 +321,48 @@ def end_engine(engine, slack):
     return None
 
 
-def play_share(job, args, out, report, prepare, openings):
+def play_out(game):
+    """(result, reason, forfeit) of a game played to its end, where forfeit
+    is the text of the engine's loss on time (the game then counts as lost),
+    else None. Any other forfeit and an engine's error are raised."""
+    try:
+        result, reason = game.play()
+        return result, reason, None
+    except TimeForfeit as e:
+        return ("0-1" if game.engine_white else "1-0"), "engine lost on time", str(e)
+
+
+def task_queue(tasks, jobs):
+    """A queue of the tasks, then one None for each of the jobs, which ends it."""
+    queue = multiprocessing.Queue()
+    for task in tasks:
+        queue.put(task)
+    for _ in range(jobs):
+        queue.put(None)
+    return queue
+
+
+def run_workers(target, args_of_job, jobs):
+    """Runs target(*args_of_job(job), out) for each job in a process of its
+    own and yields what the jobs put on out as it comes, but for the
+    ("done",) that each puts last."""
+    out = multiprocessing.Queue()
+    workers = [multiprocessing.Process(target=target, args=tuple(args_of_job(job)) + (out,))
+               for job in range(jobs)]
+    for w in workers:
+        w.start()
+    running = len(workers)
+    while running:
+        message = out.get()
+        if message[0] == "done":
+            running -= 1
+        else:
+            yield message
+    for w in workers:
+        w.join()
+
+
+def play_share(job, args, report, prepare, openings, out):
     """Plays games job, job + jobs, ... of a run and puts on out, for each,
     ("game",) + report(game, result, reason, forfeit), where forfeit is the
     text of an engine's loss on time, else None. A failure ends the job. The
@@ -333,12 +374,8 @@ def play_share(job, args, out, report, prepare, openings):
             prepare(opponent)
         for i in range(job, args.games, args.jobs):
             game = make_game(i, engine, opponent, referee, args, openings)
-            forfeit = None
             try:
-                result, reason = game.play()
-            except TimeForfeit as e:
-                result = "0-1" if game.engine_white else "1-0"
-                reason, forfeit = "engine lost on time", str(e)
+                result, reason, forfeit = play_out(game)
             except (Forfeit, EngineError) as e:
                 out.put(("fail", "game %d, after %s: %s" % (i + 1, game.position(), e),
                          engine.transcript_text().splitlines()[-40:]))
@@ -361,21 +398,8 @@ def play_at_once(args, report, prepare=None, openings=OPENINGS):
     own, so that no job's work delays the clocking of another's. Yields the
     jobs' reports as they come: ("game", ...) as report made it, and ("fail",
     text, last lines of the engine's transcript)."""
-    out = multiprocessing.Queue()
-    workers = [multiprocessing.Process(target=play_share,
-                                       args=(job, args, out, report, prepare, openings))
-               for job in range(args.jobs)]
-    for w in workers:
-        w.start()
-    running = len(workers)
-    while running:
-        message = out.get()
-        if message[0] == "done":
-            running -= 1
-        else:
-            yield message
-    for w in workers:
-        w.join()
+    yield from run_workers(play_share, lambda job: (job, args, report, prepare, openings),
+                           args.jobs)
 
 
 def main():
