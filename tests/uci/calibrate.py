@@ -85,8 +85,11 @@ def parse_match(text):
 
 
 def opponent_name(opponent):
+    """("sf", UCI_Elo or None for full strength) or ("level", UCI_Elo) in words."""
     kind, elo = opponent
-    return "stockfish UCI_Elo %d" % elo if kind == "sf" else "level %d" % elo
+    if kind == "level":
+        return "level %d" % elo
+    return "stockfish UCI_Elo %d" % elo if elo else "stockfish at full strength"
 
 
 def limit(player, elo):
@@ -95,7 +98,7 @@ def limit(player, elo):
 
 
 def start_match(args, match):
-    """(referee, engine, opponent) for a match's games."""
+    """(referee, engine, opponent) for the games of match (level, opponent)."""
     level, (kind, elo) = match
     referee = Referee(args.stockfish)
     engine = start_player(args.engine, "engine", 30.0 * args.slack)
@@ -106,27 +109,25 @@ def start_match(args, match):
         opponent.send("setoption name Hash value 16")
     else:
         opponent = start_player(args.engine, "opponent", 30.0 * args.slack)
-    limit(opponent, elo)
+    if elo:
+        limit(opponent, elo)
     return referee, engine, opponent
 
 
-def close(players):
-    for player in players or ():
-        player.close()
-
-
-def worker(args, matches, tasks, out):
-    """Plays (match, game) tasks until the queue gives None; keeps its
-    players while the match stays the same. Puts ("game", match, game,
-    points, summary) or ("fail", text, transcript)."""
+def play_tasks(args, tasks, out, match_of, game_of, report):
+    """Plays tasks from the queue until it gives None, with the players of
+    match_of(task) (start_match's), kept while the match stays the same.
+    game_of(task, players) makes a task's Game; report(task, game, result,
+    reason, forfeit) the ("game", ...) message put on out. A failure puts
+    ("fail", text, transcript) and ends the job; ("done",) comes last."""
     players, current = None, None
     try:
         while True:
             task = tasks.get()
             if task is None:
                 break
-            m, i = task
-            if m != current:
+            match = match_of(task)
+            if match != current:
                 if players:
                     failure = end_engine(players[1], args.slack)
                     close(players)
@@ -134,25 +135,18 @@ def worker(args, matches, tasks, out):
                     if failure:
                         out.put(("fail", failure, []))
                         return
-                players, current = start_match(args, matches[m]), m
-            referee, engine, opponent = players
-            game = Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
-                        opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=20)
+                players, current = start_match(args, match), match
+            game = game_of(task, players)
             try:
                 result, reason, forfeit = play_out(game)
             except (Forfeit, EngineError) as e:
-                out.put(("fail", "match %s game %d, after %s: %s"
-                         % (matches[m], i + 1, game.position(), e),
-                         engine.transcript_text().splitlines()[-40:]))
+                out.put(("fail", "%s, game %d, after %s: %s"
+                         % (opponent_name(match[1]), game.number, game.position(), e),
+                         players[1].transcript_text().splitlines()[-40:]))
                 return
-            points = engine_points(result, game.engine_white)
-            summary = ("level %d (%s) vs %s, game %d: %s, %d plies, %s%s"
-                       % (matches[m][0], "white" if game.engine_white else "black",
-                          opponent_name(matches[m][1]), i + 1, result, len(game.moves), reason,
-                          " (%s)" % forfeit if forfeit else ""))
-            out.put(("game", m, i, points, summary))
+            out.put(report(task, game, result, reason, forfeit))
             # The sessions' logs grow with every game; a new game starts afresh.
-            for player in (engine, opponent):
+            for player in players[1:]:
                 player.log = []
         if players:
             failure = end_engine(players[1], args.slack)
@@ -163,6 +157,37 @@ def worker(args, matches, tasks, out):
     finally:
         close(players)
         out.put(("done",))
+
+
+def close(players):
+    for player in players or ():
+        player.close()
+
+
+def match_game(args, matches, task, players):
+    """Game i of match m: colours alternate, each opening from both sides."""
+    m, i = task
+    referee, engine, opponent = players
+    return Game(i + 1, engine, opponent, referee, args, engine_white=i % 2 == 0,
+                opening=OPENINGS[(i // 2) % len(OPENINGS)], skill=20)
+
+
+def match_report(matches, task, game, result, reason, forfeit):
+    m, i = task
+    points = engine_points(result, game.engine_white)
+    summary = ("level %d (%s) vs %s, game %d: %s, %d plies, %s%s"
+               % (matches[m][0], "white" if game.engine_white else "black",
+                  opponent_name(matches[m][1]), i + 1, result, len(game.moves), reason,
+                  " (%s)" % forfeit if forfeit else ""))
+    return ("game", m, i, points, summary)
+
+
+def worker(args, matches, tasks, out):
+    """Plays (match, game) tasks; puts ("game", match, game, points,
+    summary) or ("fail", text, transcript)."""
+    play_tasks(args, tasks, out, lambda task: matches[task[0]],
+               lambda task, players: match_game(args, matches, task, players),
+               lambda *report: match_report(matches, *report))
 
 
 def play_matches(args, matches):

@@ -29,9 +29,9 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 
-from games_test import (Forfeit, Game, end_engine, engine_points, play_out, run_workers,
-                        start_player, task_queue)
-from harness import EngineError, Referee, parse_args
+from calibrate import opponent_name, play_tasks
+from games_test import Game, engine_points, run_workers, task_queue
+from harness import parse_args
 
 # White to move and winning; the bare king stands in the middle, where it
 # takes longest to drive to an edge.
@@ -132,87 +132,36 @@ def opponent_of(args, level):
     return ("level", int(who))
 
 
-def opponent_name(opponent):
-    kind, elo = opponent
-    if kind == "level":
-        return "level %d" % elo
-    return "stockfish at UCI_Elo %d" % elo if elo else "stockfish at full strength"
+def ending_game(args, task, players):
+    """Game i of a suite, from its position, the level on its side."""
+    level, suite, i = task
+    referee, engine, opponent = players
+    fen, moves, white = games_of(suite)[i]
+    return Game(i + 1, engine, opponent, referee, args, engine_white=white,
+                opening=moves, skill=20, base="fen " + fen)
 
 
-def limit(player, elo):
-    player.send("setoption name UCI_LimitStrength value true")
-    player.send("setoption name UCI_Elo value %d" % elo)
-
-
-def start_players(args, level):
-    referee = Referee(args.stockfish)
-    engine = start_player(args.engine, "engine", 30.0 * args.slack)
-    limit(engine, level)
-    kind, elo = opponent_of(args, level)
-    if kind == "sf":
-        opponent = start_player([args.stockfish], "stockfish", 30.0 * args.slack)
-        opponent.send("setoption name Threads value 1")
-        opponent.send("setoption name Hash value 16")
-    else:
-        opponent = start_player(args.engine, "opponent", 30.0 * args.slack)
-    if elo:
-        limit(opponent, elo)
-    return referee, engine, opponent
+def ending_report(args, task, game, result, reason, forfeit):
+    level, suite, i = task
+    white = game.engine_white
+    points = engine_points(result, white)
+    # The level's moves after the given ones; white moves first.
+    given = len(games_of(suite)[i][1])
+    moves = sum(1 for ply in range(given, len(game.moves)) if (ply % 2 == 0) == white)
+    summary = ("level %d %s %d (%s) vs %s: %s, %d moves, %s%s"
+               % (level, suite, i + 1, "white" if white else "black",
+                  opponent_name(opponent_of(args, level)), result, moves, reason,
+                  " (%s)" % forfeit if forfeit else ""))
+    return ("game", level, suite, points, moves, summary)
 
 
 def worker(args, tasks, out):
-    """Plays (level, suite, index) tasks until the queue gives None, with
-    players kept while the level stays the same. Puts ("game", level, suite,
-    points, moves, summary) or ("fail", text, transcript)."""
-    players, current = None, None
-    try:
-        while True:
-            task = tasks.get()
-            if task is None:
-                break
-            level, suite, i = task
-            if level != current:
-                if players:
-                    failure = end_engine(players[1], args.slack)
-                    for p in players:
-                        p.close()
-                    players = None
-                    if failure:
-                        out.put(("fail", failure, []))
-                        return
-                players, current = start_players(args, level), level
-            referee, engine, opponent = players
-            fen, moves, white = games_of(suite)[i]
-            game = Game(i + 1, engine, opponent, referee, args, engine_white=white,
-                        opening=moves, skill=20, base="fen " + fen)
-            try:
-                result, reason, forfeit = play_out(game)
-            except (Forfeit, EngineError) as e:
-                out.put(("fail", "level %d %s game %d, after %s: %s"
-                         % (level, suite, i + 1, game.position(), e),
-                         engine.transcript_text().splitlines()[-40:]))
-                return
-            points = engine_points(result, white)
-            # The level's moves after the given ones; white moves first.
-            moves = sum(1 for ply in range(len(moves), len(game.moves))
-                        if (ply % 2 == 0) == white)
-            summary = ("level %d %s %d (%s) vs %s: %s, %d moves, %s%s"
-                       % (level, suite, i + 1, "white" if white else "black",
-                          opponent_name(opponent_of(args, level)), result, moves, reason,
-                          " (%s)" % forfeit if forfeit else ""))
-            out.put(("game", level, suite, points, moves, summary))
-            for player in (engine, opponent):
-                player.log = []
-        if players:
-            failure = end_engine(players[1], args.slack)
-            if failure:
-                out.put(("fail", failure, []))
-    except Exception as e:  # the players did not start, or the referee failed
-        out.put(("fail", "worker: %s: %s" % (type(e).__name__, e), []))
-    finally:
-        for p in players or ():
-            p.close()
-        out.put(("done",))
+    """Plays (level, suite, index) tasks, with players kept while the level
+    stays the same. Puts ("game", level, suite, points, moves, summary) or
+    ("fail", text, transcript)."""
+    play_tasks(args, tasks, out, lambda task: (task[0], opponent_of(args, task[0])),
+               lambda task, players: ending_game(args, task, players),
+               lambda *report: ending_report(args, *report))
 
 
 def target(level, suite, won, drawn, lost, games):
