@@ -56,8 +56,12 @@ mkfifo "$out"
 tries=0
 while :; do
     tries=$((tries + 1))
+    # The message's lines: "Application could not be started, ...",
+    # "ShellExecuteEx failed: ..." and an empty line after it.
     sed -u -e '/^Application could not be started, or no application associated with the specified file\.\r\{0,1\}$/d' \
-        -e '/^ShellExecuteEx failed: .*$/d' <"$out" 3<&- &
+        -e '/^ShellExecuteEx failed: /{' -e 'N' -e 's/^ShellExecuteEx failed: [^\n]*\n\r\{0,1\}$//' \
+        -e 't blank' -e 's/^ShellExecuteEx failed: [^\n]*\n//' -e 'b' -e ':blank' -e 'd' -e '}' \
+        <"$out" 3<&- &
     filter=$!
     wine "$relay" "$(windows_path "$exe")" "$@" <&3 3<&- >"$out" &
     pid=$!

@@ -31,7 +31,7 @@ n=$((n + 1))
 echo "$n" > "$STAND_IN_COUNT"
 if [ "$n" -le "$STAND_IN_FAILURES" ]; then
     echo "Application could not be started, or no application associated with the specified file."
-    echo "ShellExecuteEx failed: Internal error."
+    printf 'ShellExecuteEx failed: Internal error.\\r\\n\\r\\n'
     exit 1
 fi
 exec "$REAL_WINE" "$@"
@@ -91,7 +91,8 @@ def main():
             status, out, err, starts = run(target, failures, tries, folder)
             answered = "uciok" in out.split()
             # None of the failed starts' messages reaches the engine's output.
-            clean = "ShellExecuteEx" not in out and "could not be started" not in out
+            clean = ("ShellExecuteEx" not in out and "could not be started" not in out
+                     and "" not in out.splitlines())
             ok = status == want_status and starts == want_starts and answered == answers and clean
             print("%s %s: status %d, %d starts, %s%s" % ("ok" if ok else "FAIL", what, status, starts,
                                                         "uciok" if answered else "no uciok",
