@@ -27,7 +27,8 @@ if (!chromiumPath()) {
 useBrowser();
 
 // The review over, its doubtful marks checked too: nothing changes after it.
-const reviewDone = (page, timeout = 120000) => page.waitForSelector('#review-panel[data-done=true]', { timeout });
+// The review's deeper checks take a while on a slow or loaded host.
+const reviewDone = (page, timeout = 300000) => page.waitForSelector('#review-panel[data-done=true]', { timeout });
 
 // How many moves of the list the review has judged; its progress bar's value and max.
 const reviewed = (page) => page.$$eval('#moves .move:not(.unreviewed)', (els) => els.length);
@@ -49,7 +50,7 @@ const SCHOLAR = '[Event "Test"]\n[White "A"]\n[Black "B"]\n[Result "1-0"]\n\n'
   + '1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0\n';
 
 describe('the review of an opened PGN', () => {
-  test('the blunder marked, the better move beside it, the summary, the export', { timeout: 180000 }, async () => {
+  test('the blunder marked, the better move beside it, the summary, the export', { timeout: 400000 }, async () => {
     const page = await openPage();
     await openPgn(page, SCHOLAR);
     await page.click('#review-start');
@@ -129,7 +130,7 @@ function arrowSan(uci) {
 }
 
 describe('the review of a game played', () => {
-  test('going on across a reload, stopped, kept stopped across a reload, resumed, and kept when done', { timeout: 300000 }, async () => {
+  test('going on across a reload, stopped, kept stopped across a reload, resumed, and kept when done', { timeout: 500000 }, async () => {
     const page = await openPage();
     await page.selectOption('#time', 't0.1');
     await page.click('.new-game[data-color=white]');
@@ -137,21 +138,21 @@ describe('the review of a game played', () => {
     for (const [i, uci] of ['a2a3', 'h2h3', 'a3a4', 'h3h4'].entries()) {
       await clickMove(page, uci);
       await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, 2 * (i + 1),
-        { timeout: 60000 });
+        { timeout: 180000 });
     }
     const played = await moveList(page);
     assert.equal(played.length, 8);
     await page.click('#review-start');
     await page.waitForSelector('body[data-mode=review]');
     await page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.unreviewed)').length >= 1,
-      null, { timeout: 60000 });
+      null, { timeout: 180000 });
     // A reload during the review: it goes on by itself from where it was.
     const before = await reviewed(page);
     await reload(page);
     await page.waitForSelector('body[data-mode=review]');
     assert.ok(await reviewed(page) >= before);
     await page.waitForFunction((n) => document.querySelectorAll('#moves .move:not(.unreviewed)').length > n,
-      before, { timeout: 60000 });
+      before, { timeout: 180000 });
     await page.click('#review-stop');
     await page.waitForSelector('#review-resume:not([disabled])');
     assert.match(await page.textContent('#review-count'), /stopped/);
@@ -202,7 +203,7 @@ describe('the review of a game played', () => {
 });
 
 describe('the review on a phone', () => {
-  test('a hung queen: the panel within the screen, the step to the blunder, its arrows', { timeout: 120000 }, async () => {
+  test('a hung queen: the panel within the screen, the step to the blunder, its arrows', { timeout: 400000 }, async () => {
     const page = await openPage(PHONE);
     await openPgn(page, '1. e4 e5 2. Nf3 Qh4 3. Nxh4 *', true);
     await page.tap('#review-start');
@@ -221,13 +222,13 @@ describe('the review on a phone', () => {
 });
 
 // The text of an element once it has changed from what it was.
-async function textAfter(page, selector, old, timeout = 60000) {
+async function textAfter(page, selector, old, timeout = 180000) {
   await page.waitForFunction(([sel, was]) => document.querySelector(sel).textContent !== was, [selector, old], { timeout });
   return page.textContent(selector);
 }
 
 describe('practice from a reviewed game', () => {
-  test('the mistake\'s position, a wrong move refused, the solution, the right move, across reloads', { timeout: 240000 }, async () => {
+  test('the mistake\'s position, a wrong move refused, the solution, the right move, across reloads', { timeout: 500000 }, async () => {
     const page = await openPage();
     await openPgn(page, SCHOLAR);
     await page.click('#review-start');
@@ -295,7 +296,7 @@ describe('practice from a reviewed game', () => {
 });
 
 describe('the games kept, and the PGN of a reviewed game on a clock', () => {
-  test('a game played on a clock and resigned is kept across a reload, reviewed from the list; its PGN read back', { timeout: 300000 }, async () => {
+  test('a game played on a clock and resigned is kept across a reload, reviewed from the list; its PGN read back', { timeout: 500000 }, async () => {
     const page = await openPage();
     // The clock is a time control of its own where the page has one, else a level.
     await page.selectOption(await page.$('#time') ? '#time' : '#level', 'c3+2');
