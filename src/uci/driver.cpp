@@ -80,6 +80,14 @@ static void StartSearch() {
     iteration_depth = 1;
 }
 
+// Ends a level's search: its node budget is dropped, and a search that
+// pondered, or one with no limit at all, waits for ponderhit or stop before
+// answering.
+static void EndLevelSearch() {
+    level_node_limit = 0;
+    WaitForAnswer(!time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0);
+}
+
 // The search of a level: iterations over the root lines up to the level's
 // depth and nodes (or the go command's, or a stop), then the level's choice
 // among the moves of the last finished one. Each iteration's info line gives
@@ -136,10 +144,7 @@ static void RunLevelIterations(Position& pos) {
             break;
         iteration_depth++;
     }
-    level_node_limit = 0;
-
-    bool unlimited = !time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0;
-    WaitForAnswer(unlimited);
+    EndLevelSearch();
     if (uci_output)
         WriteBestMove(played[0], played[0] != 0 ? played[1] : 0);
 }
@@ -151,10 +156,10 @@ void RunIterations(Position& pos) {
     if (LevelApplies()) {
         StartSearch();
         converting = LevelConverts(pos);
-    }
-    if (LevelApplies() && !converting) {
-        RunLevelIterations(pos);
-        return;
+        if (!converting) {
+            RunLevelIterations(pos);
+            return;
+        }
     }
     StartSearch();
     if (converting)
@@ -183,10 +188,8 @@ void RunIterations(Position& pos) {
             break;
         iteration_depth++;
     }
-    if (converting) {
-        level_node_limit = 0;
-        WaitForAnswer(!time_limited && move_time < 0 && depth_limit == 0 && node_limit == 0);
-    }
+    if (converting)
+        EndLevelSearch();
 
     // The first iteration is never stopped, so a line exists.
     const Move* pv = root_lines[0].pv;
