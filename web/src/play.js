@@ -15,7 +15,7 @@ import {
   boolean, number, object, oneOf, refuse,
 } from './checks.js';
 import {
-  CUSTOM_INCREMENT, CUSTOM_MINUTES, DEFAULT_CUSTOM, DEFAULT_LEVEL, DEFAULT_TIME, LEVELS, RATED_LEVELS,
+  CUSTOM_INCREMENT, CUSTOM_MINUTES, DEFAULT_CUSTOM, DEFAULT_TIME, RATED_LEVELS,
   TIME_CONTROLS, customClock, goWords, levelLabel, levelOptions, timeControl,
 } from './levels.js';
 import { openingOf, openingText } from './openings.js';
@@ -34,40 +34,6 @@ state.custom = { ...DEFAULT_CUSTOM };
 state.gameClock = null; // [minutes, increment] of the game's clock
 state.sounds = true;
 
-// The level and the level of the game: an older page's record may name a
-// time control (a time a move, a depth, a clock) as its level, which was
-// played at full strength.
-function readLevel(v) {
-  if (LEVELS.some((l) => l.id === v)) return { level: v };
-  const t = TIME_CONTROLS.find((c) => c.id === v && !c.custom);
-  if (t) return { level: 'full', time: t.id };
-  return refuse('it is not one of the page\'s levels');
-}
-addStoredPart('level', {
-  label: 'the level',
-  save: () => state.level,
-  read: readLevel,
-  restore: ({ level: id, time }) => {
-    state.level = id;
-    if (time) state.time = time;
-  },
-  reset: () => {
-    state.level = DEFAULT_LEVEL;
-  },
-});
-addStoredPart('gameLevel', {
-  label: 'the level of the game',
-  save: () => state.gameLevel,
-  read: readLevel,
-  restore: ({ level: id, time }) => {
-    state.gameLevel = id;
-    const t = time && timeControl(time);
-    if (t && t.clock) state.gameClock = t.clock;
-  },
-  reset: () => {
-    state.gameLevel = undefined;
-  },
-});
 // A clock's [minutes, increment] as the choice takes them, checked.
 function readClock(v, what) {
   if (!Array.isArray(v) || v.length !== 2) refuse(`${what} is not a clock's minutes and increment`);

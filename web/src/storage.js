@@ -27,6 +27,7 @@
 // default without a word; read() is given only what is there, null included.
 import { Game } from './game.js';
 import { DEFAULT_LEVEL, LEVELS, state } from './state.js';
+import { TIME_CONTROLS, timeControl } from './levels.js';
 import { remaining } from './clock.js';
 import {
   Refused, boolean, isObject, number, object, oneOf, refuse,
@@ -45,10 +46,6 @@ export function addStoredPart(name, { label = name, save: saveFn, read = (v) => 
 // ---- the page's own parts ----
 
 const side = (v, what) => oneOf(v, ['white', 'black'], what);
-const levelId = (v, what) => {
-  if (!LEVELS.some((l) => l.id === v)) refuse(`${what} is not one of the page's levels`);
-  return v;
-};
 // The most a clock may show: a day (a 15+10 game would need thousands of
 // moves to come near it).
 const MAX_CLOCK_MS = 24 * 3600 * 1000;
@@ -75,12 +72,22 @@ addStoredPart('human', {
     state.human = 'white';
   },
 });
+// The level and the level of the game: an older page's record may name a
+// time control (a time a move, a depth, a clock) as its level, which was
+// played at full strength.
+function readLevel(v) {
+  if (LEVELS.some((l) => l.id === v)) return { level: v };
+  const t = TIME_CONTROLS.find((c) => c.id === v && !c.custom);
+  if (t) return { level: 'full', time: t.id };
+  return refuse('it is not one of the page\'s levels');
+}
 addStoredPart('level', {
   label: 'the level',
   save: () => state.level,
-  read: (v) => levelId(v, 'it'),
-  restore: (v) => {
-    state.level = v;
+  read: readLevel,
+  restore: ({ level: id, time }) => {
+    state.level = id;
+    if (time) state.time = time;
   },
   reset: () => {
     state.level = DEFAULT_LEVEL;
@@ -89,9 +96,11 @@ addStoredPart('level', {
 addStoredPart('gameLevel', {
   label: 'the level of the game',
   save: () => state.gameLevel,
-  read: (v) => levelId(v, 'it'),
-  restore: (v) => {
-    state.gameLevel = v;
+  read: readLevel,
+  restore: ({ level: id, time }) => {
+    state.gameLevel = id;
+    const t = time && timeControl(time);
+    if (t && t.clock) state.gameClock = t.clock;
   },
   reset: () => {
     state.gameLevel = undefined;
