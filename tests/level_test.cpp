@@ -39,7 +39,7 @@ TEST(LevelTable, WeakerLevelsSeeLessAndErrMore) {
         EXPECT_LE(level.time_percent, 100) << elo;
         prev = level;
     }
-    EXPECT_GT(LevelForElo(1800).nodes, 20 * LevelForElo(1400).nodes);
+    EXPECT_GT(LevelForElo(1800).nodes, 10 * LevelForElo(1400).nodes);
     EXPECT_LT(LevelForElo(ELO_MIN).depth, LevelForElo(1400).depth);
     EXPECT_GT(LevelForElo(ELO_MIN).noise, LevelForElo(1800).noise);
 }
@@ -385,8 +385,15 @@ TEST_F(ConvertTest, ClearlyWonPositionsAreConverted) {
         { "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false },
         // A rook and a pawn up, pawns on both sides.
         { "6k1/5ppp/8/8/8/8/PPP2PPP/R5K1 w - - 0 1", true },
-        // A knight up, or the material even: the level keeps its choice.
-        { "6k1/5ppp/8/8/8/8/5PPP/1N4K1 w - - 0 1", false },
+        // A knight up: below a rook, but the look finds the lead holding.
+        { "6k1/5ppp/8/8/8/8/5PPP/1N4K1 w - - 0 1", true },
+        { "6k1/5ppp/8/8/8/8/5PPP/1N4K1 b - - 0 1", false },
+        // A knight and three pawns against a rook: the knight's check that
+        // forks king and rook is beyond the quiescence search but not the
+        // look.
+        { "r3k3/8/8/3N4/8/8/5PPP/6K1 w - - 0 1", true },
+        // A pawn up, or the material even: the level keeps its choice.
+        { "6k1/5ppp/8/8/8/8/4PPPP/6K1 w - - 0 1", false },
         { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false },
         // A queen to take for nothing is seen before the level's search.
         { "rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 0 4", true },
@@ -397,7 +404,33 @@ TEST_F(ConvertTest, ClearlyWonPositionsAreConverted) {
         const Position before = pos;
         EXPECT_EQ(LevelConverts(pos), c.converts) << c.fen;
         EXPECT_TRUE(SamePosition(pos, before)) << c.fen;
+        EXPECT_EQ(stop_flag, 0) << c.fen;
     }
+}
+
+TEST_F(ConvertTest, TheLookLeavesTheGamesTableAlone) {
+    // The look searches thousands of nodes on a table of its own: the
+    // game's table, empty before, is empty after, and the verdict is the
+    // same whatever the game's table holds.
+    Position pos = LoadOrFail("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    HashEntry* table = hash_table;
+    int entries = hash_entries, mask = hash_mask;
+    node_count = 0;
+    EXPECT_FALSE(LevelConverts(pos));
+    EXPECT_GT(node_count, POLL_INTERVAL);
+    EXPECT_LE(node_count, CONVERT_LOOK_NODES + POLL_INTERVAL);
+    EXPECT_EQ(hash_table, table);
+    EXPECT_EQ(hash_entries, entries);
+    EXPECT_EQ(hash_mask, mask);
+    EXPECT_EQ(level_node_limit, 0);
+    int used = 0;
+    for (int i = 0; i < hash_entries; i++)
+        used += hash_table[i].key != 0;
+    EXPECT_EQ(used, 0);
+
+    Move pv[PV_SIZE];
+    AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 7, pv, 1);
+    EXPECT_FALSE(LevelConverts(pos));
 }
 
 // The move the driver answers with at level elo (a converting level's
@@ -478,6 +511,44 @@ TEST_F(ConvertTest, LevelsMateWithAQueenOrARook) {
         EXPECT_EQ(PlayOut(c.fen, c.elo, again), game) << c.fen;
         EXPECT_EQ(again, moves);
     }
+}
+
+TEST_F(ConvertTest, AWonMiddlegameIsPlayedOnAsTheEngineDoes) {
+    // Stockfish judges white five pawns ahead; the quiescence score is only
+    // about 150, but the look sees more than 200. At every seed the lowest
+    // level then plays the engine's own move, stockfish's too: b3b6, where
+    // its own shallow search chose among g2g4 and other slower moves.
+    Position pos = LoadOrFail("2r2rk1/6p1/1p6/p1p1qP2/P1Pp4/1Q1P4/1P4PR/K6R w - - 4 31");
+    Move pv[PV_SIZE];
+    EXPECT_LT(AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 0, pv, 0), CONVERT_SCORE);
+    EXPECT_TRUE(LevelConverts(pos));
+    for (int game = 0; game < 4; game++) {
+        new_game_count = game;
+        HashClear();
+        EXPECT_EQ(MoveText(DriverMove(pos, ELO_MIN)), "b3b6") << game;
+    }
+}
+
+TEST_F(ConvertTest, OnAClockAConvertingLevelThinksAsTheEngine) {
+    // With a clock the converting level has the engine's own time and no
+    // node budget: here the depth ends it, past CONVERT_NODES. A level that
+    // does not convert has its share of the time.
+    Position won = LoadOrFail("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+    time_limited = 1;
+    time_budget = 1000000000;
+    limit_strength = 1;
+    strength_elo = ELO_MIN;
+    depth_limit = 16;
+    go_hash = TextHash(" wtime 1000000000 depth 16");
+    RunIterations(won);
+    EXPECT_EQ(iteration_depth, 16);
+    EXPECT_GT(node_count, CONVERT_NODES);
+    EXPECT_EQ(time_budget, 1000000000);
+
+    Position even = LoadOrFail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    RunIterations(even);
+    EXPECT_EQ(time_budget, 1000000000LL * LevelForElo(ELO_MIN).time_percent / 100);
+    time_limited = 0;
 }
 
 }  // namespace

@@ -2,7 +2,18 @@
 // When a level stops erring on purpose: the test of a clearly won position.
 #include "search/convert.h"
 
+#include <string.h>
+
 #include "search/search.h"
+#include "search/tt.h"
+#include "uci/control.h"
+
+// The look's own small table, emptied before each look: the game's table
+// keeps only what the level's own searches found, so that a level that does
+// not convert sees no deeper than before, and the look's verdict depends on
+// the position alone.
+static const int LOOK_TABLE_ENTRIES = 1 << 14;
+static HashEntry look_table[LOOK_TABLE_ENTRIES];
 
 bool LevelConverts(Position& pos) {
     int them = pos.side ^ 1;
@@ -12,5 +23,34 @@ bool LevelConverts(Position& pos) {
     // the quiescence search: a second direct caller would cost the search
     // the inlining of the quiescence search into it.
     Move pv[PV_SIZE];
-    return AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 0, pv, 0) > CONVERT_SCORE;
+    if (AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 0, pv, 0) > CONVERT_SCORE)
+        return true;
+
+    // The look: the engine's own iterations, ended by the node budget at a
+    // poll as a level's search is, so that the same position gives the same
+    // verdict on every program.
+    HashEntry* game_table = hash_table;
+    int game_entries = hash_entries, game_mask = hash_mask;
+    memset(look_table, 0, sizeof look_table);
+    hash_table = look_table;
+    hash_entries = LOOK_TABLE_ENTRIES;
+    hash_mask = LOOK_TABLE_ENTRIES - 1;
+    int64_t saved_limit = level_node_limit;
+    level_node_limit = node_count + CONVERT_LOOK_NODES;
+    int score = -INF_SCORE;
+    for (int depth = 1; depth <= CONVERT_LOOK_DEPTH; depth++) {
+        iteration_depth = depth;
+        int v = AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, depth, pv, 1);
+        if (stop_flag)
+            break;
+        score = v;
+        if (node_count >= level_node_limit)
+            break;
+    }
+    level_node_limit = saved_limit;
+    hash_table = game_table;
+    hash_entries = game_entries;
+    hash_mask = game_mask;
+    stop_flag = 0;
+    return score > CONVERT_LOOK_SCORE;
 }

@@ -21,12 +21,12 @@ struct LevelAnchor {
 // Tuned with tests/uci/calibrate.py until each level measured its rating
 // (README, "How strong it is"). The last row is the engine's own strength.
 static const LevelAnchor anchors[] = {
-    { 800, 132, 2, 0, 100, 100, 10 },
-    { 1000, 199, 2, 25, 55, 55, 15 },
-    { 1200, 199, 3, 0, 45, 45, 20 },
-    { 1400, 199, 63, 0, 45, 45, 30 },
-    { 1600, 237, 63, 0, 30, 30, 40 },
-    { 1800, 283, 63, 0, 15, 15, 60 },
+    { 800, 100, 1, 0, 290, 290, 10 },
+    { 1000, 125, 1, 50, 150, 150, 15 },
+    { 1200, 170, 2, 0, 70, 70, 20 },
+    { 1400, 190, 3, 0, 50, 50, 30 },
+    { 1600, 212, 63, 0, 35, 35, 40 },
+    { 1800, 265, 63, 0, 20, 20, 60 },
     { ELO_MAX, 352, 63, 0, 0, 0, 100 },
 };
 static const int ANCHOR_COUNT = sizeof anchors / sizeof anchors[0];

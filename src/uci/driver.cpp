@@ -80,6 +80,17 @@ static void StartSearch() {
     iteration_depth = 1;
 }
 
+// After a level's test of a won position: the counters, killers and history
+// start afresh, but the clock runs from the go command and a stop read
+// during the test still holds.
+static void RestartSearch() {
+    ClearKillersHistory();
+    node_count = 0;
+    poll_count = 0;
+    stop_flag = 0;
+    iteration_depth = 1;
+}
+
 // Ends a level's search: its node budget is dropped, and a search that
 // pondered, or one with no limit at all, waits for ponderhit or stop before
 // answering.
@@ -98,7 +109,11 @@ static void EndLevelSearch() {
 static void RunLevelIterations(Position& pos) {
     StrengthLevel level = LevelForElo(strength_elo);
     uint64_t seed = pos.key ^ go_hash ^ ((uint64_t)new_game_count * 0x9E3779B97F4A7C15ULL);
-    StartSearch();
+    RestartSearch();
+    // A level thinks for a share of the clock's time, as a player of its
+    // rating does.
+    if (time_limited)
+        time_budget = time_budget * level.time_percent / 100;
     level_node_limit = level.nodes;
     int64_t nps = 0;
     int last_depth = level.depth;
@@ -150,8 +165,8 @@ static void RunLevelIterations(Position& pos) {
 }
 
 void RunIterations(Position& pos) {
-    // A level that is clearly winning plays the full search, on a budget.
-    // Its judgement searches a few nodes on fresh counters, far from a poll.
+    // A level that is clearly winning plays the engine's own search: on a
+    // clock for the engine's own time, otherwise on a node budget.
     bool converting = false;
     if (LevelApplies()) {
         StartSearch();
@@ -161,9 +176,12 @@ void RunIterations(Position& pos) {
             return;
         }
     }
-    StartSearch();
-    if (converting)
-        level_node_limit = CONVERT_NODES;
+    if (converting) {
+        RestartSearch();
+        level_node_limit = time_limited ? 0 : CONVERT_NODES;
+    } else {
+        StartSearch();
+    }
     // A level reports one line whatever MultiPV says.
     int wanted = converting ? 1 : multi_pv;
     root_line_count = 0;
@@ -184,7 +202,8 @@ void RunIterations(Position& pos) {
         if (Reporting())
             for (int i = 0; i < count; i++)
                 WriteInfoLine(wanted == 1 ? 0 : i + 1, lines[i].score, lines[i].pv, elapsed, nps);
-        if (IterationsDone(elapsed) || (converting && node_count >= CONVERT_NODES))
+        bool budget_spent = converting && level_node_limit > 0 && node_count >= level_node_limit;
+        if (IterationsDone(elapsed) || budget_spent)
             break;
         iteration_depth++;
     }

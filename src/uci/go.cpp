@@ -55,8 +55,5 @@ void HandleGo(Position& pos, const char* rest) {
 
     if (time_limited)
         time_budget = ComputeBudget(time, increment, moves_to_go);
-    // A level thinks for a share of that, as a player of its rating does.
-    if (time_limited && LevelApplies())
-        time_budget = time_budget * LevelForElo(strength_elo).time_percent / 100;
     RunIterations(pos);
 }
