@@ -27,7 +27,7 @@ RUN_AGAIN = re.compile(r'^# \S+ failed \(exit \d+\); the failure is above\. Runn
 
 def outputs(log):
     """(name, failed, output lines) of each test in a LastTest.log text."""
-    blocks = re.split(r'^-{58}\n(?=\d+/\d+ Testing: )', log, flags=re.MULTILINE)
+    blocks = re.split(r'^(?=\d+/\d+ Testing: )', log, flags=re.MULTILINE)
     for block in blocks:
         head = re.match(r'\d+/\d+ Testing: (.+)', block)
         if not head:

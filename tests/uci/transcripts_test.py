@@ -864,7 +864,9 @@ class DrawTest(UciTestCase):
                 drawn = 0
                 for game in ([], moves):
                     s.send(position_command(base, game))
-                    s.send("go depth 10")
+                    # Deep enough for the lines to reach the repetition,
+                    # small enough for an emulated or loaded host.
+                    s.send("go depth 8")
                     lines = s.read_until(r"bestmove.*", answer())
                     if k == 1:
                         infos = self.check_search(lines, base, game)[0]
