@@ -12,8 +12,8 @@
 //     node web/tools/review/measure.mjs --budget 13/3000   (the walk's depth and movetime)
 //     node web/tools/review/measure.mjs --verify-all       (every doubtful move checked)
 //     node web/tools/review/measure.mjs --set fit-review   (the review of fit-games.pgn's games)
-//     node web/tools/review/measure.mjs --shallower        (a ?? only where the scores one
-//                                                           depth shallower give one too)
+//     node web/tools/review/measure.mjs --one-depth        (a ?? without the scores one
+//                                                           depth shallower giving one too)
 //
 // The moves the review and Stockfish part on are listed with both losses
 // and both scores before and after (pawns from White's side); the records
@@ -26,7 +26,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fenOf, whiteScore } from '../../src/game.js';
-import { afterScore, judgeGame, KIND, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
+import { afterScore, judgeGame, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
 import { BUDGET, Review, VERIFY } from '../../src/review/driver.js';
 import { engineAnalyse, uciGo } from '../../src/review/engine.js';
 import { HERE, readGames } from './games.mjs';
@@ -53,14 +53,9 @@ class CheckedAll extends Review {
   get verifyLimit() { return Infinity; }
 }
 // The kept records' file for the run: build/review-measure[-fit][-b13-3000][-6000][-all].json.
-// --shallower: the review's records judged again one depth shallower, and
-// a ?? that they do not give too marked ? (the records are the same).
-const SHALLOWER = process.argv.includes('--shallower');
-const shallower = (records) => records.map((r) => {
-  if (!r || !r.byDepth || !r.byDepth[r.depth - 1]) return r;
-  const byDepth = Object.fromEntries(Object.entries(r.byDepth).filter(([d]) => Number(d) < r.depth));
-  return { ...r, score: r.byDepth[r.depth - 1], depth: r.depth - 1, byDepth };
-});
+// --one-depth: a ?? stands without the scores one depth shallower (the
+// records are the same).
+const ONE_DEPTH = process.argv.includes('--one-depth');
 const TAG = [SET === 'fit-review' && 'fit', arg('--budget') && `b${arg('--budget').replace('/', '-')}`,
   arg('--verify-ms'), VERIFY_ALL && 'all'].filter(Boolean).join('-');
 
@@ -154,11 +149,8 @@ const mark = (j) => (j.kind ? j.kind.glyph : '');
 const pawns = (score) => (score.mate !== undefined ? `#${score.mate}` : (score.cp / 100).toFixed(2));
 games.forEach((g, n) => {
   const input = inputs[n];
-  let ours = reviewed[n].judgements();
-  if (SHALLOWER) {
-    const shallow = judgeGame(input, shallower(reviewed[n].records), { confirmed: true });
-    ours = ours.map((o, i) => (o.kind === KIND.blunder && shallow[i].kind !== KIND.blunder ? { ...o, kind: KIND.mistake } : o));
-  }
+  const ours = ONE_DEPTH ? judgeGame(input, reviewed[n].records, { confirmed: true, twoDepths: false })
+    : reviewed[n].judgements();
   const theirs = judgeGame(input, stockfishRecords(input, scores), { slope: LICHESS_SLOPE, later: false });
   const summary = reviewed[n].summary();
   g.summary = summary;
