@@ -41,11 +41,15 @@ test-deps:
 tests-on = grep -qsx 'PELIMORA_TESTS:BOOL=ON' $(1)/CMakeCache.txt \
 	|| cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DPELIMORA_TESTS=ON
 
-# The checks of dist/ run with the others, so dist is built first.
+# The checks of dist/ run with the others, so dist is built first. At the
+# end, each failed test's reason once more, where a log cut to its last
+# lines still shows it, and any browser suite that passed only when run
+# again (tests/failures.py).
 test: test-deps
 	$(call tests-on,$(BUILD))
 	$(MAKE) --no-print-directory all dist web
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+		python3 $(CURDIR)/tests/failures.py .; exit $$status; }
 
 # Next perft depth of every standard position; minutes, not in the default run.
 perft-deep: test-deps
@@ -222,7 +226,8 @@ test-sanitize: test-deps
 	  -DCMAKE_CXX_FLAGS_SANITIZE="$(SANITIZE_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && PELIMORA_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE no_sanitize
+	cd $(SANITIZE_BUILD) && { PELIMORA_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE no_sanitize; \
+		status=$$?; python3 $(CURDIR)/tests/failures.py .; exit $$status; }
 
 # libFuzzer on the command loop (clang) for FUZZ_SECONDS, from the seed
 # corpus in tests/fuzz/corpus; new inputs collect in $(FUZZ_BUILD)/corpus,

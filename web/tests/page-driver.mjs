@@ -82,6 +82,20 @@ export async function openPage(options = DESKTOP, { url = server.url, timeout = 
   return page;
 }
 
+// A wait on the page that, should it fail, says where the engine was: the
+// error's message gains the engine log's last lines and the page's errors,
+// so that a wait that timed out tells a hung engine from a slow one.
+export async function explained(page, waiting, lines = 12) {
+  try {
+    return await waiting;
+  } catch (e) {
+    const log = await page.$eval('#engine-log', (el) => el.textContent).catch(() => '(no log)');
+    const tail = log.trimEnd().split('\n').slice(-lines).join(' | ');
+    e.message = `${e.message.split('\n')[0]}; the engine's last lines: ${tail}; errors: ${page.errors.join(' | ') || 'none'}`;
+    throw e;
+  }
+}
+
 export async function reload(page) {
   await page.reload();
   await ready(page);
@@ -158,8 +172,8 @@ export async function clickMove(page, uci) {
 export const moveList = (page) => page.$$eval('#moves .move', (els) => els.map((e) => e.textContent));
 
 export async function waitForPlies(page, n) {
-  await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, n,
-    { timeout: 60000 });
+  await explained(page, page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, n,
+    { timeout: 60000 }));
 }
 
 // A picture of the page in --out once the pieces have come to rest.

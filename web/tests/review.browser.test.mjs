@@ -15,7 +15,7 @@ import path from 'node:path';
 import { parseComment, parsePgn } from 'chessops/pgn';
 import { Game } from '../src/game.js';
 import {
-  PHONE, chromiumPath, clickMove, moveList, openPage, out, reload, screenshot, useBrowser, waitForBoard,
+  PHONE, chromiumPath, clickMove, explained, moveList, openPage, out, reload, screenshot, useBrowser, waitForBoard,
   waitForPlies,
 } from './page-driver.mjs';
 
@@ -28,7 +28,8 @@ useBrowser();
 
 // The review over, its doubtful marks checked too: nothing changes after it.
 // The review's deeper checks take a while on a slow or loaded host.
-const reviewDone = (page, timeout = 300000) => page.waitForSelector('#review-panel[data-done=true]', { timeout });
+const reviewDone = (page, timeout = 300000) => explained(page,
+  page.waitForSelector('#review-panel[data-done=true]', { timeout }));
 
 // How many moves of the list the review has judged; its progress bar's value and max.
 const reviewed = (page) => page.$$eval('#moves .move:not(.unreviewed)', (els) => els.length);
@@ -137,22 +138,22 @@ describe('the review of a game played', () => {
     // The player's moves, each legal whatever the engine answers.
     for (const [i, uci] of ['a2a3', 'h2h3', 'a3a4', 'h3h4'].entries()) {
       await clickMove(page, uci);
-      await page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n, 2 * (i + 1),
-        { timeout: 180000 });
+      await explained(page, page.waitForFunction((n) => document.querySelectorAll('#moves .move').length === n,
+        2 * (i + 1), { timeout: 180000 }));
     }
     const played = await moveList(page);
     assert.equal(played.length, 8);
     await page.click('#review-start');
     await page.waitForSelector('body[data-mode=review]');
-    await page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.unreviewed)').length >= 1,
-      null, { timeout: 180000 });
+    await explained(page, page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.unreviewed)').length >= 1,
+      null, { timeout: 180000 }));
     // A reload during the review: it goes on by itself from where it was.
     const before = await reviewed(page);
     await reload(page);
     await page.waitForSelector('body[data-mode=review]');
     assert.ok(await reviewed(page) >= before);
-    await page.waitForFunction((n) => document.querySelectorAll('#moves .move:not(.unreviewed)').length > n,
-      before, { timeout: 180000 });
+    await explained(page, page.waitForFunction((n) => document.querySelectorAll('#moves .move:not(.unreviewed)').length > n,
+      before, { timeout: 180000 }));
     await page.click('#review-stop');
     await page.waitForSelector('#review-resume:not([disabled])');
     assert.match(await page.textContent('#review-count'), /stopped/);

@@ -708,6 +708,14 @@ describe('a blunder stands once the deeper check confirms it', () => {
     ['a mate found after it, the one before searched deeper', { score: { cp: 0 }, verified: true }, { score: { mate: -2 } }, 'blunder'],
     ['a mate found after it, the one before not searched deeper', { score: { cp: 0 } }, { score: { mate: -2 } }, 'mistake'],
     ['a mate missed, found before it, the one after searched deeper', { score: { mate: 3 } }, { score: { cp: 0 }, verified: true }, 'blunder'],
+    // Both searched deeper, with their scores by depth: the loss one depth
+    // shallower (before at 10, after at 9) must be a blunder's too.
+    ['a blunder at both depths', { score: { cp: 0 }, verified: true, byDepth: { 10: { cp: 0 }, 11: { cp: 0 } } },
+      { score: { cp: -300 }, verified: true, byDepth: { 9: { cp: -280 }, 10: { cp: -300 }, 11: { cp: -300 } } }, 'blunder'],
+    ['the answer found at the last depth alone', { score: { cp: 0 }, verified: true, byDepth: { 10: { cp: 0 }, 11: { cp: 0 } } },
+      { score: { cp: -300 }, verified: true, byDepth: { 9: { cp: -20 }, 10: { cp: -300 }, 11: { cp: -300 } } }, 'mistake'],
+    ['the better move found at the last depth alone', { score: { cp: 0 }, verified: true, byDepth: { 10: { cp: -250 }, 11: { cp: 0 } } },
+      { score: { cp: -300 }, verified: true, byDepth: { 9: { cp: -300 }, 10: { cp: -300 }, 11: { cp: -300 } } }, 'mistake'],
   ];
   for (const [name, before, after, kind] of cases) {
     test(name, () => assert.equal(judged(before, after), kind));

@@ -220,9 +220,11 @@ function laterBound(input, records, i, mover, slope) {
 // options: slope, another curve's; later: false to leave the game's later
 // positions out (the measuring scripts judge Stockfish's scores so);
 // confirmed: true to give a blunder only where both positions were searched
-// deeper (the review's judgement, see confirmedBlunder).
+// deeper (the review's judgement, see confirmedBlunder) and the scores one
+// depth shallower make it one too (see shallowerRecord; twoDepths: false
+// leaves that out, for the measuring scripts).
 export function judgeMove(input, records, i, options = {}) {
-  const { slope = CURVE_SLOPE, later = true, confirmed = false } = options;
+  const { slope = CURVE_SLOPE, later = true, confirmed = false, twoDepths = true } = options;
   const before = records[i];
   const after = records[i + 1];
   const move = input.moves[i];
@@ -244,7 +246,8 @@ export function judgeMove(input, records, i, options = {}) {
   let loss = Math.max(0, expectedBefore - expectedAfter);
   if (forced || bestPlayed) loss = 0;
   let kind = forced ? undefined : classify(loss);
-  if (confirmed && kind === KIND.blunder && !confirmedBlunder(input, records, i)) kind = KIND.mistake;
+  if (confirmed && kind === KIND.blunder && !(confirmedBlunder(input, records, i)
+      && (!twoDepths || blunderOneDepthShallower(input, records, i, options)))) kind = KIND.mistake;
   const j = {
     ply: i + 1, mover, san: move.san, uci: move.uci, forced, loss, kind,
     before: before.score, after: after.score,
@@ -284,6 +287,27 @@ export function confirmedBlunder(input, records, i) {
   const sure = (k) => Boolean(input.positions[k].record || records[k].verified
     || (records[k].score && records[k].score.mate !== undefined));
   return sure(i) && sure(i + 1);
+}
+
+// A position's record as its search stood one depth before its last: that
+// depth's score, and the scores by depth up to it; the record itself where
+// it has no such score, or its line reached a dead draw (its 0 stands).
+export function shallowerRecord(r) {
+  if (!r || !r.byDepth || !r.depth || r.cut === 'dead draw' || !r.byDepth[r.depth - 1]) return r;
+  const byDepth = Object.fromEntries(Object.entries(r.byDepth).filter(([d]) => Number(d) < r.depth));
+  return { ...r, score: r.byDepth[r.depth - 1], depth: r.depth - 1, byDepth };
+}
+
+// Whether move i is a blunder on the scores of its positions, and of the
+// later ones its mark looks at, one depth shallower. A blunder that shows
+// at the last depth alone is most often that depth's swing: measured
+// against Stockfish, the review's blunders of one depth were most of them
+// mistakes or sound moves (docs/web.md).
+function blunderOneDepthShallower(input, records, i, options) {
+  const shallow = records.slice();
+  for (let k = i; k < Math.min(records.length, i + LATER_PLIES + 1); k++) shallow[k] = shallowerRecord(records[k]);
+  const j = judgeMove(input, shallow, i, { ...options, confirmed: false });
+  return Boolean(j && j.kind === KIND.blunder);
 }
 
 // Every move judged so far, in order; a move whose positions are not both

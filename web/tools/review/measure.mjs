@@ -9,6 +9,15 @@
 //     node web/tools/review/measure.mjs [--engine 'node dist/web/pelimora.mjs'] [--jobs 3]
 //     node web/tools/review/measure.mjs --set fit   (writes fit-data.json for fit-curve.mjs)
 //     node web/tools/review/measure.mjs --verify-ms 6000   (the deeper check given more time)
+//     node web/tools/review/measure.mjs --budget 13/3000   (the walk's depth and movetime)
+//     node web/tools/review/measure.mjs --verify-all       (every doubtful move checked)
+//     node web/tools/review/measure.mjs --set fit-review   (the review of fit-games.pgn's games)
+//     node web/tools/review/measure.mjs --one-depth        (a ?? without the scores one
+//                                                           depth shallower giving one too)
+//
+// The moves the review and Stockfish part on are listed with both losses
+// and both scores before and after (pawns from White's side); the records
+// of both are kept in build/review-measure*.json.
 //
 // Stockfish's scores come from stockfish-d18.json (searched and added
 // when missing); the engine's searches are kept in build/review-searches.json
@@ -17,7 +26,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fenOf, whiteScore } from '../../src/game.js';
-import { judgeGame, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
+import { afterScore, judgeGame, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
 import { BUDGET, Review, VERIFY } from '../../src/review/driver.js';
 import { engineAnalyse, uciGo } from '../../src/review/engine.js';
 import { HERE, readGames } from './games.mjs';
@@ -29,11 +38,26 @@ const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
   return i > 0 ? process.argv[i + 1] : fallback;
 };
-const FIT = arg('--set', 'measure') === 'fit';
+const SET = arg('--set', 'measure');
+const FIT = SET === 'fit';
 const JOBS = Number(arg('--jobs', '3'));
 const ENGINE = arg('--engine', `${process.execPath} ${path.join(repo, 'dist', 'web', 'pelimora.mjs')}`).split(' ');
 const CACHE = path.join(repo, 'build', 'review-searches.json');
 const verify = arg('--verify-ms') ? { ...VERIFY, movetime: Number(arg('--verify-ms')) } : VERIFY;
+// --budget 13/3000: the walk's depth and movetime (the page's BUDGET by default).
+const budget = arg('--budget')
+  ? { depth: Number(arg('--budget').split('/')[0]), movetime: Number(arg('--budget').split('/')[1]) } : BUDGET;
+// --verify-all: every doubtful move checked deeper, the game's share not counted.
+const VERIFY_ALL = process.argv.includes('--verify-all');
+class CheckedAll extends Review {
+  get verifyLimit() { return Infinity; }
+}
+// The kept records' file for the run: build/review-measure[-fit][-b13-3000][-6000][-all].json.
+// --one-depth: a ?? stands without the scores one depth shallower (the
+// records are the same).
+const ONE_DEPTH = process.argv.includes('--one-depth');
+const TAG = [SET === 'fit-review' && 'fit', arg('--budget') && `b${arg('--budget').replace('/', '-')}`,
+  arg('--verify-ms'), VERIFY_ALL && 'all'].filter(Boolean).join('-');
 
 const cache = fs.existsSync(CACHE) ? JSON.parse(fs.readFileSync(CACHE, 'utf8')) : {};
 const keep = () => {
@@ -67,7 +91,7 @@ function stockfishRecords(input, scores) {
   });
 }
 
-const files = FIT ? ['fit-games.pgn'] : ['games.pgn', 'famous.pgn'];
+const files = SET === 'measure' ? ['games.pgn', 'famous.pgn'] : ['fit-games.pgn'];
 const games = files.flatMap(readGames);
 const inputs = games.map(({ game }) => reviewInput(game));
 const scores = await stockfishScores(inputs.flatMap((input) => input.positions.filter((p) => !p.record).map((p) => p.fen)));
@@ -112,7 +136,7 @@ if (FIT) {
 }
 
 const reviewed = await pool(inputs, async (input, analyse) => {
-  const review = new Review(input, { analyse, verify });
+  const review = new (VERIFY_ALL ? CheckedAll : Review)(input, { analyse, verify, budget });
   await review.run();
   return review;
 });
@@ -121,9 +145,12 @@ const tally = { ours: {}, theirs: {} };
 const table = { bb: 0, ourBB: 0, theirBB: 0, mm: 0, ourM: 0, theirM: 0, falseBB: 0, judged: 0 };
 const parted = [];
 const mark = (j) => (j.kind ? j.kind.glyph : '');
+// A score from White's side in pawns, or #n.
+const pawns = (score) => (score.mate !== undefined ? `#${score.mate}` : (score.cp / 100).toFixed(2));
 games.forEach((g, n) => {
   const input = inputs[n];
-  const ours = reviewed[n].judgements();
+  const ours = ONE_DEPTH ? judgeGame(input, reviewed[n].records, { confirmed: true, twoDepths: false })
+    : reviewed[n].judgements();
   const theirs = judgeGame(input, stockfishRecords(input, scores), { slope: LICHESS_SLOPE, later: false });
   const summary = reviewed[n].summary();
   g.summary = summary;
@@ -145,14 +172,17 @@ games.forEach((g, n) => {
     if (bad(b)) table.theirM++;
     if (bad(a) && bad(b)) table.mm++;
     if ((a === '??') !== (b === '??') || bad(a) !== bad(b)) {
-      parted.push(`${g.name.padEnd(36)} ${String(o.ply).padStart(3)} ${o.san.padEnd(7)} page ${(a || '-').padEnd(2)} `
-        + `(${(o.loss * 100).toFixed(1)}${o.shownLater ? ' later' : ''}) stockfish ${(b || '-').padEnd(2)} (${(t.loss * 100).toFixed(1)})`);
+      const mine = reviewed[n].records;
+      const sf = stockfishRecords(input, scores);
+      parted.push(`${g.name.slice(0, 32).padEnd(32)} ${String(o.ply).padStart(3)} ${o.san.padEnd(7)} page ${(a || '-').padEnd(2)} `
+        + `(${(o.loss * 100).toFixed(1)}${o.shownLater ? ' later' : ''}; ${pawns(mine[i].score)} to ${pawns(afterScore(mine[i], mine[i + 1]))}) `
+        + `stockfish ${(b || '-').padEnd(2)} (${(t.loss * 100).toFixed(1)}; ${pawns(sf[i].score)} to ${pawns(sf[i + 1].score)})`);
     }
   });
 });
 
 // The records of both, for a look at the moves they part on.
-fs.writeFileSync(path.join(repo, 'build', `review-measure${arg('--verify-ms') ? `-${arg('--verify-ms')}` : ''}.json`), JSON.stringify(games.map((g, n) => ({
+fs.writeFileSync(path.join(repo, 'build', `review-measure${TAG ? `-${TAG}` : ''}.json`), JSON.stringify(games.map((g, n) => ({
   name: g.name, input: inputs[n], records: reviewed[n].records, stockfish: stockfishRecords(inputs[n], scores),
 }))));
 
