@@ -107,7 +107,10 @@ TEST(ChooseLevelLine, NoNoiseOrAMateToGivePlaysTheBest) {
 
 class LevelSearchTest : public TablesTest {
 protected:
-    static void SetUpTestSuite() { HashResize(HASH_DEFAULT_MB); }
+    static void SetUpTestSuite() {
+        HashResize(HASH_DEFAULT_MB);
+        ReserveLookTable();
+    }
     static void TearDownTestSuite() { HashRelease(); }
     void SetUp() override {
         input_polling = 0;

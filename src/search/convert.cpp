@@ -2,6 +2,7 @@
 // When a level stops erring on purpose: the test of a clearly won position.
 #include "search/convert.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "search/search.h"
@@ -12,8 +13,14 @@
 // keeps only what the level's own searches found, so that a level that does
 // not convert sees no deeper than before, and the look's verdict depends on
 // the position alone.
+// Allocated once at the start, not carried in the program as zeros.
 static const int LOOK_TABLE_ENTRIES = 1 << 14;
-static HashEntry look_table[LOOK_TABLE_ENTRIES];
+static HashEntry* look_table = nullptr;
+
+void ReserveLookTable() {
+    if (!look_table)
+        look_table = (HashEntry*)calloc(LOOK_TABLE_ENTRIES, sizeof(HashEntry));
+}
 
 bool LevelConverts(Position& pos) {
     int them = pos.side ^ 1;
@@ -25,13 +32,15 @@ bool LevelConverts(Position& pos) {
     Move pv[PV_SIZE];
     if (AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 0, pv, 0) > CONVERT_SCORE)
         return true;
+    if (!look_table)
+        return false;
 
     // The look: the engine's own iterations, ended by the node budget at a
     // poll as a level's search is, so that the same position gives the same
     // verdict on every program.
     HashEntry* game_table = hash_table;
     int game_entries = hash_entries, game_mask = hash_mask;
-    memset(look_table, 0, sizeof look_table);
+    memset(look_table, 0, LOOK_TABLE_ENTRIES * sizeof(HashEntry));
     hash_table = look_table;
     hash_entries = LOOK_TABLE_ENTRIES;
     hash_mask = LOOK_TABLE_ENTRIES - 1;

@@ -37,3 +37,7 @@ const int64_t CONVERT_NODES = 200000;
 // and node_count where it ended, and the game's table as it was (the look
 // has a small one of its own). pos is unchanged.
 bool LevelConverts(Position& pos);
+
+// Allocates the look's table, once, at the engine's start; without it (the
+// memory refused) a level converts on the first two tests alone.
+void ReserveLookTable();

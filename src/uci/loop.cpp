@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "board/fen.h"
+#include "search/convert.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -177,6 +178,7 @@ void CommandLoop() {
     static Position pos;
     LoadFen(pos, START_FEN);
     HashResize(HASH_DEFAULT_MB);
+    ReserveLookTable();
 
     static char line[LINE_SIZE];
     while (ReadCommandLine(line))
