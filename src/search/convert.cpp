@@ -19,7 +19,7 @@ static HashEntry* look_table = nullptr;
 
 void ReserveLookTable() {
     if (!look_table)
-        look_table = (HashEntry*)calloc(LOOK_TABLE_ENTRIES, sizeof(HashEntry));
+        look_table = (HashEntry*)malloc(LOOK_TABLE_ENTRIES * sizeof(HashEntry));
 }
 
 bool LevelConverts(Position& pos) {
