@@ -69,17 +69,6 @@ static bool Reporting() {
     return iteration_depth <= MAX_REPORTED_DEPTH && uci_output;
 }
 
-// Every search starts from empty killers and history and zeroed counters.
-static void StartSearch() {
-    ClearKillersHistory();
-    node_count = 0;
-    poll_count = 0;
-    stop_flag = 0;
-    stop_requested = 0;
-    start_time = ClockMs();
-    iteration_depth = 1;
-}
-
 // After a level's test of a won position: the counters, killers and history
 // start afresh, but the clock runs from the go command and a stop read
 // during the test still holds.
@@ -89,6 +78,14 @@ static void RestartSearch() {
     poll_count = 0;
     stop_flag = 0;
     iteration_depth = 1;
+}
+
+// Every search starts from empty killers and history and zeroed counters,
+// with no stop read yet and its clock running from now.
+static void StartSearch() {
+    RestartSearch();
+    stop_requested = 0;
+    start_time = ClockMs();
 }
 
 // Ends a level's search: its node budget is dropped, and a search that
