@@ -19,6 +19,7 @@
 #include "test_util.h"
 #include "uci/control.h"
 #include "uci/driver.h"
+#include "uci/loop.h"
 
 namespace {
 
@@ -476,6 +477,56 @@ static std::string PlayOut(const char* fen, int elo, int& level_moves) {
         game += " " + MoveText(m);
         UndoInfo undo;
         MakeMove(pos, m, undo);
+    }
+}
+
+TEST_F(ConvertTest, AConvertedGameIsPlayedOnAboveTheLowerBound) {
+    // Two pawns up the look scores above CONVERT_LOOK_SCORE, one pawn up
+    // (after b2b4 b8b4) between CONVERT_KEEP_SCORE and it, the pawns even
+    // (after g2g4 b4g4) below both. At 800, which searches one ply, a
+    // converting move is searched to the go command's depth 4.
+    const std::string x = "position fen 1r4k1/5ppp/8/8/8/8/PP3PPP/R5K1 w - - 0 1";
+    const std::string one_up = x + " moves b2b4 b8b4";
+    Position pos = LoadOrFail("1r4k1/5ppp/8/8/8/8/PP3PPP/R5K1 w - - 0 1");
+    ASSERT_TRUE(LevelConverts(pos));
+    ASSERT_TRUE(LevelConverts(pos, CONVERT_LOOK_SCORE + 50));
+    pos = LoadOrFail("6k1/5ppp/8/8/1r6/8/P4PPP/R5K1 w - - 0 2");
+    ASSERT_FALSE(LevelConverts(pos));
+    ASSERT_TRUE(LevelConverts(pos, CONVERT_KEEP_SCORE + 25));
+    ASSERT_FALSE(LevelConverts(pos, CONVERT_LOOK_SCORE - 25));
+
+    // Each run starts a new game: position commands, each followed by a go
+    // and whether it converted, and other commands. The same commands give
+    // the same verdicts however often they are given.
+    const std::vector<std::vector<std::pair<std::string, bool>>> runs = {
+        // Converted from two pawns up, it plays on one pawn up, and stops
+        // once the lead is gone.
+        { { x, true }, { one_up, true }, { one_up + " g1f1 g8f8", true },
+          { one_up + " g1f1 g8f8 g2g4 b4g4", false }, { one_up + " g1f1 g8f8", false } },
+        // Never converted in this game, one pawn up is not enough.
+        { { one_up, false }, { one_up + " g1f1 g8f8", false } },
+        // A new game forgets it.
+        { { x, true }, { "ucinewgame", false }, { one_up, false } },
+        // So does a position that does not continue the last one: the same
+        // position from its FEN, or another line from the same start.
+        { { x, true }, { "position fen 6k1/5ppp/8/8/1r6/8/P4PPP/R5K1 w - - 0 2", false } },
+        { { x, true }, { x + " moves b2b3 g8f8", true }, { one_up, false } },
+        // The same command again continues it.
+        { { x, true }, { one_up, true }, { one_up, true } },
+    };
+    for (int again = 0; again < 2; again++) {
+        for (size_t r = 0; r < runs.size(); r++) {
+            ExecuteCommand(pos, "ucinewgame");
+            ExecuteCommand(pos, "setoption name UCI_LimitStrength value true");
+            ExecuteCommand(pos, "setoption name UCI_Elo value 800");
+            for (const auto& step : runs[r]) {
+                ExecuteCommand(pos, step.first.c_str());
+                if (step.first.rfind("position", 0) != 0)
+                    continue;
+                ExecuteCommand(pos, "go depth 4");
+                EXPECT_EQ(iteration_depth, step.second ? 4 : 1) << "run " << r << ": " << step.first;
+            }
+        }
     }
 }
 

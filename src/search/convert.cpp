@@ -22,7 +22,11 @@ void ReserveLookTable() {
         look_table = (HashEntry*)malloc(LOOK_TABLE_ENTRIES * sizeof(HashEntry));
 }
 
-bool LevelConverts(Position& pos) {
+// The game and line of the level's last move that converted; -1 when the
+// last one did not.
+static int converted_game = -1, converted_line = -1;
+
+bool LevelConverts(Position& pos, int look_score) {
     int them = pos.side ^ 1;
     if (pos.color_bb[them] == (1ULL << pos.king_square[them]))
         return true;
@@ -61,5 +65,13 @@ bool LevelConverts(Position& pos) {
     hash_entries = game_entries;
     hash_mask = game_mask;
     stop_flag = 0;
-    return score > CONVERT_LOOK_SCORE;
+    return score > look_score;
+}
+
+bool LevelConvertsInGame(Position& pos) {
+    bool kept = converted_game == new_game_count && converted_line == game_line_count;
+    bool converts = LevelConverts(pos, kept ? CONVERT_KEEP_SCORE : CONVERT_LOOK_SCORE);
+    converted_game = converts ? new_game_count : -1;
+    converted_line = converts ? game_line_count : -1;
+    return converts;
 }

@@ -20,6 +20,7 @@ uint64_t go_hash;
 int limit_strength;
 int strength_elo = ELO_DEFAULT;
 int new_game_count;
+int game_line_count;
 int64_t level_node_limit;
 int64_t start_time;
 int iteration_depth;

@@ -23,6 +23,10 @@ extern uint64_t go_hash;     // hash of the go command's words, for a level's se
 extern int limit_strength;       // UCI_LimitStrength
 extern int strength_elo;         // UCI_Elo
 extern int new_game_count;
+// Counts the position commands that do not continue the game of the one
+// before: another start, or a move list that is not the last one's with
+// moves added. A level's converting holds only within one game line.
+extern int game_line_count;
 
 // Set by the option MultiPV: the lines each iteration searches and reports
 extern int multi_pv;

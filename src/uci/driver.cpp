@@ -167,7 +167,7 @@ void RunIterations(Position& pos) {
     bool converting = false;
     if (LevelApplies()) {
         StartSearch();
-        converting = LevelConverts(pos);
+        converting = LevelConvertsInGame(pos);
         if (!converting) {
             RunLevelIterations(pos);
             return;

@@ -6,8 +6,10 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "movegen/movegen.h"
+#include "search/level.h"
 #include "search/search.h"
 #include "uci/commands.h"
+#include "uci/control.h"
 #include "uci/loop.h"
 #include "uci/movetext.h"
 
@@ -25,8 +27,20 @@ static void DropOldestKeys(Position& pos) {
     pos.history_len = GAME_HISTORY_MAX;
 }
 
-// Plays the move words; the first word that is not a legal move ends the list.
-static void PlayMoves(Position& pos, const char* rest) {
+// A game line: the hash of its start and of the moves played from it, and
+// their number.
+struct GameLine {
+    uint64_t hash;
+    int moves;
+};
+
+// The line of the last position command.
+static GameLine last_line = { 0, -1 };
+
+// Plays the move words; the first word that is not a legal move ends the
+// list. line follows the moves, and continues tells whether it passed
+// through the end of the last line.
+static void PlayMoves(Position& pos, const char* rest, GameLine& line, bool& continues) {
     char word[TOKEN_SIZE];
     UndoInfo undo;
     while (true) {
@@ -43,6 +57,9 @@ static void PlayMoves(Position& pos, const char* rest) {
             return;
         }
         MakeMove(pos, move, undo);
+        line.hash = (line.hash ^ (uint32_t)move) * 0x100000001B3ULL;
+        if (++line.moves == last_line.moves)
+            continues = line.hash == last_line.hash;
         // No position before a capture or pawn move can occur again.
         if (pos.rule50 == 0)
             pos.history_len = 0;
@@ -54,6 +71,7 @@ void HandlePosition(Position& pos, const char* rest) {
     char word[TOKEN_SIZE];
     rest = ReadToken(rest, word);
 
+    const char* start = START_FEN;
     if (strcmp(word, "fen") != 0) {
         // Normally "startpos", but any other word counts the same.
         rest = ReadToken(rest, word);
@@ -83,8 +101,14 @@ void HandlePosition(Position& pos, const char* rest) {
         }
         if (message)
             printf("info string %s\n", message);
+        start = fen;
     }
 
+    GameLine line = { TextHash(start), 0 };
+    bool continues = last_line.moves == 0 && line.hash == last_line.hash;
     if (strcmp(word, "moves") == 0)
-        PlayMoves(pos, rest);
+        PlayMoves(pos, rest, line, continues);
+    if (!continues)
+        game_line_count++;
+    last_line = line;
 }

@@ -111,6 +111,8 @@ def endings_options(parser):
     parser.add_argument("--max-plies", type=int, default=400,
                         help="plies after which a game is a draw (default 400)")
     parser.add_argument("--jobs", type=int, default=3, help="games at once (default 3)")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="times each game is played (default 1); the targets scale with it")
     parser.add_argument("--opponent", default="sf", metavar="WHO",
                         help="sf: stockfish at full strength (the default); sfELO: stockfish "
                              "with UCI_LimitStrength at UCI_Elo ELO (1350-2850); ELO: the engine "
@@ -134,7 +136,7 @@ def opponent_of(args, level):
 
 def ending_game(args, task, players):
     """Game i of a suite, from its position, the level on its side."""
-    level, suite, i = task
+    level, suite, i, _ = task
     referee, engine, opponent = players
     fen, moves, white = games_of(suite)[i]
     return Game(i + 1, engine, opponent, referee, args, engine_white=white,
@@ -142,21 +144,22 @@ def ending_game(args, task, players):
 
 
 def ending_report(args, task, game, result, reason, forfeit):
-    level, suite, i = task
+    level, suite, i, rnd = task
     white = game.engine_white
     points = engine_points(result, white)
     # The level's moves after the given ones; white moves first.
     given = len(games_of(suite)[i][1])
     moves = sum(1 for ply in range(given, len(game.moves)) if (ply % 2 == 0) == white)
-    summary = ("level %d %s %d (%s) vs %s: %s, %d moves, %s%s"
-               % (level, suite, i + 1, "white" if white else "black",
+    summary = ("level %d %s %d%s (%s) vs %s: %s, %d moves, %s%s"
+               % (level, suite, i + 1, " round %d" % (rnd + 1) if args.rounds > 1 else "",
+                  "white" if white else "black",
                   opponent_name(opponent_of(args, level)), result, moves, reason,
                   " (%s)" % forfeit if forfeit else ""))
     return ("game", level, suite, points, moves, summary)
 
 
 def worker(args, tasks, out):
-    """Plays (level, suite, index) tasks, with players kept while the level
+    """Plays (level, suite, index, round) tasks, with players kept while the level
     stays the same. Puts ("game", level, suite, points, moves, summary) or
     ("fail", text, transcript)."""
     play_tasks(args, tasks, out, lambda task: (task[0], opponent_of(args, task[0])),
@@ -182,7 +185,8 @@ def main():
           % (" ".join(args.engine), " ".join(map(str, args.levels)), " ".join(args.suites),
              args.tc, "the ladder's opponents" if args.opponent == "ladder"
              else opponent_name(opponent_of(args, 0)), args.jobs), flush=True)
-    tasks = task_queue([(level, suite, i) for level in args.levels for suite in args.suites
+    tasks = task_queue([(level, suite, i, rnd) for rnd in range(args.rounds)
+                        for level in args.levels for suite in args.suites
                         for i in range(len(games_of(suite)))], args.jobs)
     results = {}  # (level, suite) -> [(points, moves)]
     failures = []
