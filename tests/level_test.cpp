@@ -436,6 +436,17 @@ TEST_F(ConvertTest, TheLookLeavesTheGamesTableAlone) {
     Move pv[PV_SIZE];
     AlphaBeta(pos, 0, -INF_SCORE, INF_SCORE, 7, pv, 1);
     EXPECT_FALSE(LevelConverts(pos));
+
+    // Nor does the go command's depth or nodes end it; both stay set.
+    HashClear();
+    depth_limit = 1;
+    node_limit = 100;
+    node_count = 0;
+    EXPECT_FALSE(LevelConverts(pos));
+    EXPECT_GT(node_count, POLL_INTERVAL);
+    EXPECT_EQ(depth_limit, 1);
+    EXPECT_EQ(node_limit, 100);
+    node_limit = 0;
 }
 
 // The move the driver answers with at level elo (a converting level's
@@ -489,12 +500,12 @@ TEST_F(ConvertTest, AConvertedGameIsPlayedOnAboveTheLowerBound) {
     const std::string x = "position fen 1r4k1/5ppp/8/8/8/8/PP3PPP/R5K1 w - - 0 1";
     const std::string one_up = x + " moves b2b4 b8b4";
     Position pos = LoadOrFail("1r4k1/5ppp/8/8/8/8/PP3PPP/R5K1 w - - 0 1");
-    ASSERT_TRUE(LevelConverts(pos));
     ASSERT_TRUE(LevelConverts(pos, CONVERT_LOOK_SCORE + 50));
     pos = LoadOrFail("6k1/5ppp/8/8/1r6/8/P4PPP/R5K1 w - - 0 2");
     ASSERT_FALSE(LevelConverts(pos));
     ASSERT_TRUE(LevelConverts(pos, CONVERT_KEEP_SCORE + 25));
-    ASSERT_FALSE(LevelConverts(pos, CONVERT_LOOK_SCORE - 25));
+    pos = LoadOrFail("5k2/5ppp/8/8/6r1/8/P4P1P/R4K2 w - - 0 4");
+    ASSERT_FALSE(LevelConverts(pos, CONVERT_KEEP_SCORE));
 
     // Each run starts a new game: position commands, each followed by a go
     // and whether it converted, and other commands. The same commands give

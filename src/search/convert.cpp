@@ -48,8 +48,13 @@ bool LevelConverts(Position& pos, int look_score) {
     hash_table = look_table;
     hash_entries = LOOK_TABLE_ENTRIES;
     hash_mask = LOOK_TABLE_ENTRIES - 1;
-    int64_t saved_limit = level_node_limit;
+    // The go command's depth and nodes are the level's search's, not the
+    // look's.
+    int64_t saved_limit = level_node_limit, saved_nodes = node_limit;
+    int saved_depth = depth_limit;
     level_node_limit = node_count + CONVERT_LOOK_NODES;
+    node_limit = 0;
+    depth_limit = 0;
     int score = -INF_SCORE;
     for (int depth = 1; depth <= CONVERT_LOOK_DEPTH; depth++) {
         iteration_depth = depth;
@@ -61,6 +66,8 @@ bool LevelConverts(Position& pos, int look_score) {
             break;
     }
     level_node_limit = saved_limit;
+    node_limit = saved_nodes;
+    depth_limit = saved_depth;
     hash_table = game_table;
     hash_entries = game_entries;
     hash_mask = game_mask;

@@ -15,18 +15,18 @@ const int CONVERT_SCORE = 500;
 
 // Or when a short look of the engine's own search, iterations up to
 // CONVERT_LOOK_DEPTH on at most CONVERT_LOOK_NODES nodes, scores the
-// position above CONVERT_LOOK_SCORE: a lead of two pawns that holds six
-// plies deep, where a level's own shallow search would let a stronger
-// player back into the game.
-const int CONVERT_LOOK_SCORE = 200;
+// position above CONVERT_LOOK_SCORE: a lead of a pawn and a half that
+// holds six plies deep, where a level's own shallow search would let a
+// stronger player back into the game.
+const int CONVERT_LOOK_SCORE = 150;
 const int CONVERT_LOOK_DEPTH = 6;
 const int64_t CONVERT_LOOK_NODES = 30000;
 
 // Once a level has converted in a game it goes on converting while the
 // look scores the position above CONVERT_KEEP_SCORE: a lead that shrinks
-// under the engine's own search as the other side defends is played on
-// by the engine's search, not handed back to the level's errors.
-const int CONVERT_KEEP_SCORE = 100;
+// as a stronger player defends is played on by the engine's search, not
+// handed back to the level's errors, until it is under half a pawn.
+const int CONVERT_KEEP_SCORE = 50;
 
 // The nodes a converting level's search may spend on one move when the go
 // command gives it no clock (movetime, depth, nodes, infinite): with the
@@ -44,9 +44,10 @@ const int CONVERT_CLOCK_MOVES = 15;
 // a bare king, the quiescence score of pos is above CONVERT_SCORE, or the
 // short look scores it above look_score. The look polls input as
 // any search does and ends early on a stop or a spent clock (then its last
-// finished iteration judges); it leaves stop_flag clear, iteration_depth
-// and node_count where it ended, and the game's table as it was (the look
-// has a small one of its own). pos is unchanged.
+// finished iteration judges), but not on the go command's depth or nodes;
+// it leaves stop_flag clear, iteration_depth and node_count where it
+// ended, and the game's table as it was (the look has a small one of its
+// own). pos is unchanged.
 bool LevelConverts(Position& pos, int look_score = CONVERT_LOOK_SCORE);
 
 // LevelConverts for the level's move in pos, with the look's bound lowered
