@@ -17,7 +17,6 @@
 #include "search/search.h"
 #include "search/tt.h"
 #include "test_util.h"
-#include "uci/budget.h"
 #include "uci/control.h"
 #include "uci/driver.h"
 #include "uci/loop.h"
@@ -595,48 +594,13 @@ TEST_F(ConvertTest, AWonMiddlegameIsPlayedOnAsTheEngineDoes) {
     }
 }
 
-TEST_F(ConvertTest, TheClockIsSpreadOverFewerMovesWhileConverting) {
-    // Through the go command: without movestogo a converting level thinks
-    // for the clock spread over CONVERT_CLOCK_MOVES moves, with it as long
-    // as the engine; a level that does not convert for its share of the
-    // engine's time. The depth ends each search long before the clock.
-    struct Case {
-        const char* position;
-        const char* go;
-        int64_t budget;
-    };
-    const int64_t share = LevelForElo(ELO_MIN).time_percent;
-    const Case cases[] = {
-        { "position fen 1r4k1/5ppp/8/8/8/8/PP3PPP/R5K1 w - - 0 1",
-          "go wtime 60000 btime 60000 winc 500 binc 500 depth 3",
-          ComputeBudget(60000, 500, CONVERT_CLOCK_MOVES) },
-        { "position fen 1r4k1/5ppp/8/8/8/8/PP3PPP/R5K1 w - - 0 1",
-          "go wtime 60000 btime 60000 movestogo 40 depth 3", ComputeBudget(60000, 0, 40) },
-        { "position fen 6k1/5ppp/8/8/1r6/8/P4PPP/R5K1 w - - 0 2",
-          "go wtime 60000 btime 60000 winc 500 binc 500 depth 3",
-          ComputeBudget(60000, 500, 0) * share / 100 },
-    };
-    Position pos;
-    ExecuteCommand(pos, "setoption name UCI_LimitStrength value true");
-    ExecuteCommand(pos, "setoption name UCI_Elo value 800");
-    for (const Case& c : cases) {
-        ExecuteCommand(pos, "ucinewgame");
-        ExecuteCommand(pos, c.position);
-        ExecuteCommand(pos, c.go);
-        EXPECT_EQ(time_budget, c.budget) << c.go;
-    }
-    EXPECT_GT(ComputeBudget(60000, 500, CONVERT_CLOCK_MOVES), ComputeBudget(60000, 500, 0));
-    time_limited = 0;
-}
-
-TEST_F(ConvertTest, OnAClockAConvertingLevelThinksItsOwnTime) {
-    // With a clock the converting level has the converting time and no
+TEST_F(ConvertTest, OnAClockAConvertingLevelThinksAsTheEngine) {
+    // With a clock the converting level has the engine's own time and no
     // node budget: here the depth ends it, past CONVERT_NODES. A level that
-    // does not convert has its share of the engine's time.
+    // does not convert has its share of the time.
     Position won = LoadOrFail("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
     time_limited = 1;
     time_budget = 1000000000;
-    convert_budget = 1500000000;
     limit_strength = 1;
     strength_elo = ELO_MIN;
     depth_limit = 16;
@@ -644,9 +608,8 @@ TEST_F(ConvertTest, OnAClockAConvertingLevelThinksItsOwnTime) {
     RunIterations(won);
     EXPECT_EQ(iteration_depth, 16);
     EXPECT_GT(node_count, CONVERT_NODES);
-    EXPECT_EQ(time_budget, 1500000000);
+    EXPECT_EQ(time_budget, 1000000000);
 
-    time_budget = 1000000000;
     Position even = LoadOrFail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     RunIterations(even);
     EXPECT_EQ(time_budget, 1000000000LL * LevelForElo(ELO_MIN).time_percent / 100);

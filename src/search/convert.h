@@ -31,14 +31,9 @@ const int CONVERT_KEEP_SCORE = 50;
 // The nodes a converting level's search may spend on one move when the go
 // command gives it no clock (movetime, depth, nodes, infinite): with the
 // plain evaluation, enough to mate with a rook from the middle of the board
-// in 12 to 17 moves against stockfish at full strength.
+// in 12 to 17 moves against stockfish at full strength. On a clock it
+// thinks as long as the engine itself does.
 const int64_t CONVERT_NODES = 200000;
-
-// On a clock with no movestogo a converting level spreads its clock over
-// this many moves, where the engine spreads it over 30: about twice the
-// engine's time on a move, as a player who has the game won takes the
-// time to keep it won. With movestogo it thinks as long as the engine.
-const int CONVERT_CLOCK_MOVES = 15;
 
 // True when the side to move of pos is clearly winning: the other side has
 // a bare king, the quiescence score of pos is above CONVERT_SCORE, or the

@@ -12,7 +12,6 @@
 int pondering;
 int time_limited;
 int64_t time_budget;
-int64_t convert_budget;
 int depth_limit;
 int64_t node_limit;
 int64_t move_time = -1;

@@ -13,7 +13,6 @@ const int POLL_LINE_SIZE = 80;   // a poll reads at most 79 characters of a line
 extern int pondering;        // 1 while a time-out does not stop the search
 extern int time_limited;     // 1 when time_budget applies
 extern int64_t time_budget;  // thinking time in ms from start_time
-extern int64_t convert_budget;  // that of a level converting a won game
 extern int depth_limit;      // last iteration to run, 0 for none
 extern int64_t node_limit;   // nodes after which to stop, 0 for none
 extern int64_t move_time;    // ms after which to stop, -1 for none

@@ -163,7 +163,7 @@ static void RunLevelIterations(Position& pos) {
 
 void RunIterations(Position& pos) {
     // A level that is clearly winning plays the engine's own search: on a
-    // clock for the converting time, otherwise on a node budget.
+    // clock for the engine's own time, otherwise on a node budget.
     bool converting = false;
     if (LevelApplies()) {
         StartSearch();
@@ -175,8 +175,6 @@ void RunIterations(Position& pos) {
     }
     if (converting) {
         RestartSearch();
-        if (time_limited)
-            time_budget = convert_budget;
         level_node_limit = time_limited ? 0 : CONVERT_NODES;
     } else {
         StartSearch();

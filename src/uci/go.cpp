@@ -2,7 +2,6 @@
 // The go command: pondering, the side to move's clock, the fixed limits.
 #include <string.h>
 
-#include "search/convert.h"
 #include "search/level.h"
 #include "uci/budget.h"
 #include "uci/commands.h"
@@ -54,10 +53,7 @@ void HandleGo(Position& pos, const char* rest) {
         }
     }
 
-    if (time_limited) {
+    if (time_limited)
         time_budget = ComputeBudget(time, increment, moves_to_go);
-        convert_budget = ComputeBudget(time, increment,
-                                       moves_to_go != 0 ? moves_to_go : CONVERT_CLOCK_MOVES);
-    }
     RunIterations(pos);
 }
