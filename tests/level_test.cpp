@@ -502,7 +502,7 @@ TEST_F(ConvertTest, AConvertedGameIsPlayedOnAboveTheLowerBound) {
     ASSERT_TRUE(LevelConverts(pos, CONVERT_LOOK_SCORE + 50));
     pos = LoadOrFail("6k1/5ppp/8/8/1r6/8/P4PPP/R5K1 w - - 0 2");
     ASSERT_FALSE(LevelConverts(pos));
-    ASSERT_TRUE(LevelConverts(pos, CONVERT_KEEP_SCORE + 25));
+    ASSERT_TRUE(LevelConverts(pos, CONVERT_KEEP_SCORE));
     pos = LoadOrFail("5k2/5ppp/8/8/6r1/8/P4P1P/R4K2 w - - 0 4");
     ASSERT_FALSE(LevelConverts(pos, CONVERT_KEEP_SCORE));
 

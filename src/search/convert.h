@@ -15,18 +15,18 @@ const int CONVERT_SCORE = 500;
 
 // Or when a short look of the engine's own search, iterations up to
 // CONVERT_LOOK_DEPTH on at most CONVERT_LOOK_NODES nodes, scores the
-// position above CONVERT_LOOK_SCORE: a lead of a pawn and a half that
-// holds six plies deep, where a level's own shallow search would let a
-// stronger player back into the game.
-const int CONVERT_LOOK_SCORE = 150;
+// position above CONVERT_LOOK_SCORE: a lead of two pawns that holds six
+// plies deep, where a level's own shallow search would let a stronger
+// player back into the game.
+const int CONVERT_LOOK_SCORE = 200;
 const int CONVERT_LOOK_DEPTH = 6;
 const int64_t CONVERT_LOOK_NODES = 30000;
 
 // Once a level has converted in a game it goes on converting while the
 // look scores the position above CONVERT_KEEP_SCORE: a lead that shrinks
 // as a stronger player defends is played on by the engine's search, not
-// handed back to the level's errors, until it is under half a pawn.
-const int CONVERT_KEEP_SCORE = 50;
+// handed back to the level's errors, until it is a pawn or less.
+const int CONVERT_KEEP_SCORE = 100;
 
 // The nodes a converting level's search may spend on one move when the go
 // command gives it no clock (movetime, depth, nodes, infinite): with the
