@@ -199,10 +199,10 @@ calibrate: all
 	  --jobs $(CALIBRATE_JOBS) --engine $(BUILD)/pelimora
 
 # The levels on won games (tests/uci/endings.py): each level with a queen or
-# a rook against a bare king, and from positions five pawns up, against
-# stockfish at full strength, ENDINGS_JOBS games at once; prints the games
-# won, drawn and lost per level and the targets. About three quarters of an
-# hour; not part of make test.
+# a rook against a bare king, and from positions five pawns up (each twice),
+# against stockfish at full strength, ENDINGS_JOBS games at once; prints the
+# games won, drawn and lost per level and the targets. About an hour; not
+# part of make test.
 ENDINGS_JOBS ?= 3
 
 .PHONY: endings

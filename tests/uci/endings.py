@@ -110,6 +110,8 @@ def endings_options(parser):
                              % " ".join(map(str, LEVELS)))
     parser.add_argument("--suites", nargs="+", choices=SUITES, default=SUITES,
                         help="the suites to play (default all)")
+    parser.add_argument("--positions", type=int, nargs="+", metavar="N",
+                        help="play only these positions of each suite (numbered from 1)")
     parser.add_argument("--tc", default="10+0.1",
                         help="seconds per side plus seconds added per move (default 10+0.1)")
     parser.add_argument("--max-plies", type=int, default=400,
@@ -193,7 +195,8 @@ def main():
     tasks = task_queue([(level, suite, i, rnd) for rnd in range(args.rounds)
                         for level in args.levels for suite in args.suites
                         for i in range(len(games_of(suite)))
-                        if rnd == 0 or suite == "plus5"], args.jobs)
+                        if (rnd == 0 or suite == "plus5")
+                        and (not args.positions or i + 1 in args.positions)], args.jobs)
     results = {}  # (level, suite) -> [(points, moves)]
     failures = []
     for message in run_workers(worker, lambda job: (args, tasks), args.jobs):
