@@ -154,35 +154,25 @@ static void PawnTerms(const Position& pos, int color, Sink& sink) {
         if (occ & SquareBB(stop))
             sink.Add(JT_PASSED_BLOCKED, sign * (rank - 1));
     }
-    int doubled = 0, isolated = 0;
-    for (int file = 0; file < 8; file++) {
-        int n = PopCount(own & (FILE_A << file));
-        Bitboard beside = (file > 0 ? FILE_A << (file - 1) : 0) | (file < 7 ? FILE_A << (file + 1) : 0);
-        if (n > 1)
-            doubled += n - 1;
-        if (n && !(own & beside))
-            isolated += n;
-    }
-    sink.Add(JT_DOUBLED, sign * doubled);
-    sink.Add(JT_ISOLATED, sign * isolated);
+    // The files holding own pawns, as the bits of one byte.
+    Bitboard squashed = own | own >> 32;
+    squashed |= squashed >> 16;
+    squashed |= squashed >> 8;
+    int files = (int)(squashed & 0xFF);
+    int lonely = files & ~((files << 1) | (files >> 1));
+    sink.Add(JT_DOUBLED, sign * (PopCount(own) - PopCount((Bitboard)files)));
+    sink.Add(JT_ISOLATED, sign * PopCount(own & ((Bitboard)lonely * FILE_A)));
     sink.Add(JT_PHALANX, sign * PopCount(own & (((own & ~FILE_H) << 1) | ((own & ~FILE_A) >> 1))));
     sink.Add(JT_SUPPORTED, sign * PopCount(own & PawnAttacksOf(own, color)));
 
     // Shelter: the king's file and its neighbours, one and two ranks ahead.
     int king = pos.king_square[color];
     int file = king & 7;
-    Bitboard files = FILE_A << file;
-    if (file > 0)
-        files |= FILE_A << (file - 1);
-    if (file < 7)
-        files |= FILE_A << (file + 1);
+    int near = (7 << file >> 1) & 0xFF;
+    Bitboard shelter_files = (Bitboard)near * FILE_A;
     Bitboard ahead = color == WHITE ? (0xFFFFULL << 8) << (king & 56) : (0xFFFFULL << 40) >> (56 - (king & 56));
-    sink.Add(JT_KING_SHIELD, sign * PopCount(own & files & ahead));
-    int open = 0;
-    for (int f = file - 1; f <= file + 1; f++)
-        if (f >= 0 && f <= 7 && !(own & (FILE_A << f)))
-            open++;
-    sink.Add(JT_KING_OPEN_FILES, sign * open);
+    sink.Add(JT_KING_SHIELD, sign * PopCount(own & shelter_files & ahead));
+    sink.Add(JT_KING_OPEN_FILES, sign * PopCount((Bitboard)(near & ~files)));
 }
 
 // Pieces attacked by pawns or minor pieces, and pieces left undefended, of
