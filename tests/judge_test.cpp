@@ -172,7 +172,7 @@ const Preference kPreferences[] = {
       "a rook up against a knight up" },
     { "4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - -", "4k3/pppp4/8/8/8/8/PPPP4/R3K3 w - -", 200,
       "a queen up against a rook up" },
-    { "4k3/pppp4/8/8/8/8/PPPP4/1B2K3 w - -", "4k3/ppp5/8/8/8/8/PPPP4/4K3 w - -", 100,
+    { "4k3/pppp4/8/8/8/3B4/PPPP4/4K3 w - -", "4k3/ppp5/8/8/8/8/PPPP4/4K3 w - -", 100,
       "a bishop up against a pawn up" },
     { "r3k3/pppp4/8/8/8/8/PPPP4/3QK3 w - -", "4k3/pppp4/8/8/8/8/PPPP4/1N2K3 w - -", 100,
       "a queen for a rook against a knight up" },

@@ -13,6 +13,7 @@ bool judge_eval_on = false;
 static const int king_units[6] = { 0, 2, 2, 3, 5, 0 };
 static const int KING_UNITS_CAP = 40;
 static const int phase_weight[6] = { 0, 1, 1, 2, 4, 0 };
+const int judge_mobility_first[5] = { 0, 0, 9, 23, 38 };
 // A side with no pawns and a lead under a rook's worth has its endgame
 // score quartered; bishops of opposite colours alone halve it.
 static const int DRAWISH_LEAD = 400;
@@ -80,10 +81,12 @@ static int FoldedSquare(int sq, int color) {
     return (rel >> 3) * 4 + (file < 4 ? file : 7 - file);
 }
 
-// What one side's pieces reach, gathered before the threats are counted.
+// What one side's pieces reach, gathered before the pawns and threats are
+// counted.
 struct SideAttacks {
     Bitboard pawns;   // squares its pawns attack
     Bitboard minors;  // squares its knights and bishops attack
+    Bitboard rooks;   // squares its rooks attack
     Bitboard all;     // squares anything of it attacks
 };
 
@@ -98,6 +101,7 @@ static void PieceTerms(const Position& pos, int color, SideAttacks& att, Sink& s
     int units = 0, attackers = 0;
     att.pawns = PawnAttacksOf(own_pawns, color);
     att.minors = 0;
+    att.rooks = 0;
     att.all = att.pawns | king_attacks[pos.king_square[color]];
     for (int type = PAWN; type <= KING; type++) {
         for (Bitboard b = PiecesOf(pos, color, type); b; b &= b - 1) {
@@ -111,7 +115,10 @@ static void PieceTerms(const Position& pos, int color, SideAttacks& att, Sink& s
             att.all |= reach;
             if (type <= BISHOP)
                 att.minors |= reach;
-            sink.Add(JT_MOBILITY + type - 1, sign * PopCount(reach & ~own & ~enemy_pawn_attacks));
+            int squares = PopCount(reach & ~own & ~enemy_pawn_attacks);
+            sink.Add(JT_MOBILITY + judge_mobility_first[type] + squares, sign);
+            if (type == ROOK)
+                att.rooks |= reach;
             int near = PopCount(reach & zone);
             if (near) {
                 sink.Add(JT_KING_ZONE + type - 1, sign * near);
@@ -135,7 +142,7 @@ static void PieceTerms(const Position& pos, int color, SideAttacks& att, Sink& s
 
 // Passed pawns, pawn structure and the king's shelter of one colour.
 template <typename Sink>
-static void PawnTerms(const Position& pos, int color, Sink& sink) {
+static void PawnTerms(const Position& pos, int color, const SideAttacks* att, Sink& sink) {
     int sign = color == WHITE ? 1 : -1, other = color ^ 1;
     Bitboard own = PiecesOf(pos, color, PAWN), enemy = PiecesOf(pos, other, PAWN);
     Bitboard occ = Occupied(pos);
@@ -153,6 +160,8 @@ static void PawnTerms(const Position& pos, int color, Sink& sink) {
         sink.Add(JT_PASSED_ENEMY_KING, sign * Distance(pos.king_square[other], stop) * (rank - 1));
         if (occ & SquareBB(stop))
             sink.Add(JT_PASSED_BLOCKED, sign * (rank - 1));
+        else if (!(att[other].all & SquareBB(stop)))
+            sink.Add(JT_PASSED_FREE, sign * (rank - 1));
     }
     // The files holding own pawns, as the bits of one byte.
     Bitboard squashed = own | own >> 32;
@@ -187,6 +196,8 @@ static void ThreatTerms(const Position& pos, int color, const SideAttacks* att, 
              sign * PopCount(pieces & att[color].pawns));
     sink.Add(mover ? JT_MINOR_THREAT_MOVER : JT_MINOR_THREAT_WAITER,
              sign * PopCount(majors & att[color].minors));
+    sink.Add(mover ? JT_ROOK_THREAT_MOVER : JT_ROOK_THREAT_WAITER,
+             sign * PopCount(PiecesOf(pos, other, QUEEN) & att[color].rooks));
     sink.Add(mover ? JT_HANGING_MOVER : JT_HANGING_WAITER,
              sign * PopCount(pieces & att[color].all & ~att[other].all));
 }
@@ -214,12 +225,12 @@ static void PhaseAndScale(const Position& pos, int& phase, int& scale) {
 template <typename Sink>
 static void Terms(const Position& pos, Sink& sink) {
     SideAttacks att[2];
-    for (int color = WHITE; color <= BLACK; color++) {
-        PieceTerms(pos, color, att[color], sink);
-        PawnTerms(pos, color, sink);
-    }
     for (int color = WHITE; color <= BLACK; color++)
+        PieceTerms(pos, color, att[color], sink);
+    for (int color = WHITE; color <= BLACK; color++) {
+        PawnTerms(pos, color, att, sink);
         ThreatTerms(pos, color, att, sink);
+    }
     sink.Add(JT_TEMPO, pos.side == WHITE ? 1 : -1);
 }
 

@@ -15,11 +15,13 @@
 enum JudgeTerm {
     JT_MATERIAL = 0,                  // pawn, knight, bishop, rook, queen
     JT_PSQ = JT_MATERIAL + 5,         // 6 piece types x 32 squares
-    JT_MOBILITY = JT_PSQ + 6 * 32,    // knight, bishop, rook, queen: squares reached
-    JT_PASSED = JT_MOBILITY + 4,      // passed pawns by rank, own first rank first
+    JT_MOBILITY = JT_PSQ + 6 * 32,    // by the squares reached: knight 0-8, bishop 0-13,
+                                      // rook 0-14, queen 0-27 (judge_mobility_first)
+    JT_PASSED = JT_MOBILITY + 66,     // passed pawns by rank, own first rank first
     JT_PASSED_OWN_KING = JT_PASSED + 8,  // own king's distance to the stop square x (rank - 1)
     JT_PASSED_ENEMY_KING,             // the enemy king's distance, likewise
     JT_PASSED_BLOCKED,                // stop square taken, x (rank - 1)
+    JT_PASSED_FREE,                   // stop square empty and not attacked, x (rank - 1)
     JT_DOUBLED,
     JT_ISOLATED,
     JT_PHALANX,
@@ -35,11 +37,16 @@ enum JudgeTerm {
     JT_PAWN_THREAT_WAITER,            // the same for the side not to move
     JT_MINOR_THREAT_MOVER,            // enemy rooks and queens attacked by knights, bishops
     JT_MINOR_THREAT_WAITER,
+    JT_ROOK_THREAT_MOVER,             // enemy queens attacked by rooks
+    JT_ROOK_THREAT_WAITER,
     JT_HANGING_MOVER,                 // enemy pieces attacked and not defended
     JT_HANGING_WAITER,
     JT_TEMPO,
     JT_COUNT
 };
+
+// Where each piece type's mobility terms begin, from JT_MOBILITY, by type.
+extern const int judge_mobility_first[5];
 
 // The phase runs from 0 (kings and pawns) to JUDGE_PHASE_MAX (a full set of
 // pieces or more): knight and bishop 1, rook 2, queen 4.

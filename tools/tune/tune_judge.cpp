@@ -44,11 +44,12 @@ static double Sigmoid(double cp) { return 1 / (1 + exp(-K * cp)); }
 static std::string TermName(int t) {
     static const char* pieces[6] = { "pawn", "knight", "bishop", "rook", "queen", "king" };
     static const char* named[] = { "passed: own king to stop", "passed: enemy king to stop",
-                                   "passed: blocked", "doubled", "isolated", "phalanx",
+                                   "passed: blocked", "passed: free", "doubled", "isolated", "phalanx",
                                    "supported", "bishop pair", "rook open file",
                                    "rook half-open file", "king shield", "king open files" };
     static const char* late[] = { "king danger", "pawn threat, mover", "pawn threat, waiter",
-                                  "minor threat, mover", "minor threat, waiter", "hanging, mover",
+                                  "minor threat, mover", "minor threat, waiter",
+                                  "rook threat, mover", "rook threat, waiter", "hanging, mover",
                                   "hanging, waiter", "tempo" };
     char buf[64];
     if (t < JT_PSQ)
@@ -58,8 +59,14 @@ static std::string TermName(int t) {
         snprintf(buf, sizeof buf, "%s %c%d", pieces[p], 'a' + s % 4, s / 4 + 1);
         return buf;
     }
-    if (t < JT_PASSED)
-        return std::string("mobility ") + pieces[t - JT_MOBILITY + 1];
+    if (t < JT_PASSED) {
+        int type = KNIGHT;
+        while (type < QUEEN && t - JT_MOBILITY >= judge_mobility_first[type + 1])
+            type++;
+        snprintf(buf, sizeof buf, "mobility %s %d", pieces[type],
+                 t - JT_MOBILITY - judge_mobility_first[type]);
+        return buf;
+    }
     if (t < JT_PASSED_OWN_KING) {
         snprintf(buf, sizeof buf, "passed pawn, rank %d", t - JT_PASSED + 1);
         return buf;
