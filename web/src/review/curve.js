@@ -3,4 +3,4 @@
 // curve, fitted to this engine's scores at the review's budget over 1839
 // positions of web/tools/review/fit-games.pgn. Do not edit by hand; run
 // the script again (docs/web.md, "The review").
-export const CURVE = { slope: 0.00467951 };
+export const CURVE = { slope: 0.00464033 };
