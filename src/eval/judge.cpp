@@ -13,6 +13,7 @@ bool judge_eval_on = false;
 static const int king_units[6] = { 0, 2, 2, 3, 5, 0 };
 static const int KING_UNITS_CAP = 40;
 static const int phase_weight[6] = { 0, 1, 1, 2, 4, 0 };
+// Knight 0-8 squares, bishop 0-13, rook 0-14, queen 0-27: 66 terms.
 const int judge_mobility_first[5] = { 0, 0, 9, 23, 38 };
 // A side with no pawns and a lead under a rook's worth has its endgame
 // score quartered; bishops of opposite colours alone halve it.
@@ -34,6 +35,7 @@ struct CountSink {
     void Add(int term, int count) { trace->count[term] = (int16_t)(trace->count[term] + count); }
 };
 
+// The squares a set of pawns of the colour attacks.
 static Bitboard PawnAttacksOf(Bitboard pawns, int color) {
     if (color == WHITE)
         return ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
@@ -67,6 +69,7 @@ static Bitboard FrontSpan(Bitboard pawns, int color) {
     return s | ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
 }
 
+// King steps between two squares.
 static int Distance(int a, int b) {
     int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
     df = df < 0 ? -df : df;
@@ -222,6 +225,7 @@ static void PhaseAndScale(const Position& pos, int& phase, int& scale) {
         scale = 2;
 }
 
+// Every term of the position, for the sink.
 template <typename Sink>
 static void Terms(const Position& pos, Sink& sink) {
     SideAttacks att[2];
