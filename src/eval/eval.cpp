@@ -4,6 +4,7 @@
 #include "eval/eval.h"
 
 #include "board/bitboard.h"
+#include "eval/judge.h"
 
 // By colour and rank of the pawn (first rank first).
 static const int passed_bonus[2][8] = {
@@ -87,6 +88,9 @@ int KingSafety(const Position& pos, int color) {
 }
 
 int StaticEval(const Position& pos) {
+    // The "Review Eval" option hands the position to the judging evaluation.
+    if (__builtin_expect(judge_eval_on, 0))
+        return JudgeEval(pos);
     int s = pos.material[WHITE] - pos.material[BLACK];
     // The window looks at the material difference alone.
     if (s >= -LAZY_WINDOW && s <= LAZY_WINDOW)

@@ -124,6 +124,7 @@ static void AnswerUci() {
     printf("option name UCI_LimitStrength type check default false\n");
     printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, ELO_MIN,
            ELO_MAX);
+    printf("option name Review Eval type check default false\n");
     printf("uciok\n");
 }
 

@@ -2,10 +2,12 @@
 // The setoption command: "Hash" resizes the table, "Clear Hash" empties it,
 // "MultiPV" sets the number of lines a search reports. "Ponder" is taken and
 // changes nothing: a search ponders when its go says so. "UCI_LimitStrength"
-// and "UCI_Elo" set the level the engine plays at.
+// and "UCI_Elo" set the level the engine plays at; "Review Eval" turns the
+// judging evaluation on.
 #include <stdio.h>
 #include <string.h>
 
+#include "eval/judge.h"
 #include "search/level.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -58,6 +60,24 @@ static void SetLimitStrength(const char* value) {
                limit_strength ? "true" : "false");
 }
 
+// "true" or "false"; anything else keeps the setting. A change empties the
+// table, whose scores were found with the other evaluation.
+static void SetReviewEval(const char* value) {
+    bool on;
+    if (strcmp(value, "true") == 0)
+        on = true;
+    else if (strcmp(value, "false") == 0)
+        on = false;
+    else {
+        printf("info string Review Eval is true or false; it stays %s\n",
+               judge_eval_on ? "true" : "false");
+        return;
+    }
+    if (on != judge_eval_on)
+        HashClear();
+    judge_eval_on = on;
+}
+
 // A whole number from ELO_MIN to ELO_MAX; anything else keeps the rating.
 static void SetElo(const char* value) {
     int64_t elo = ParseNumber(value);
@@ -103,6 +123,8 @@ void HandleSetOption(const char* rest) {
         SetLimitStrength(value);
     else if (strcmp(name, "UCI_Elo") == 0)
         SetElo(value);
+    else if (strcmp(name, "Review Eval") == 0)
+        SetReviewEval(value);
     else if (strcmp(name, "MultiPV") == 0)
         SetMultiPv(value);
 }

@@ -41,6 +41,7 @@ UCI_ANSWER = [
     "option name Ponder type check default false",
     "option name UCI_LimitStrength type check default false",
     "option name UCI_Elo type spin default 1500 min 800 max 1870",
+    "option name Review Eval type check default false",
     "uciok",
 ]
 DEPTH_1 = re.compile(r"info depth 1 time \d+ nodes \d+ nps \d+ score cp -?\d+ pv (?:\S+ )+")
@@ -332,6 +333,9 @@ class OptionTest(UciTestCase):
         ("setoption name Hash value -1", "emptied"),
         ("setoption name Ponder value true", "kept"),
         ("setoption name Ponder value false", "kept"),
+        # The judging evaluation: a change empties the table, no change keeps it.
+        ("setoption name Review Eval value true", "emptied"),
+        ("setoption name Review Eval value false", "kept"),
         ("setoption name Threads value 4", "kept"),
         ("setoption", "kept"),
     ]
@@ -353,6 +357,30 @@ class OptionTest(UciTestCase):
                 infos, _, _ = self.search(s, "go depth 4", START)
                 self.assertEqual(len(infos), 4)
                 self.assertEqual(self.sync(s), [])
+
+    def test_review_eval_round_trip(self):
+        # On, the judging evaluation scores otherwise; off again, the search
+        # is node for node the default one; other values keep the setting.
+        middlegame = "fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8"
+        s = self.start()
+
+        def searched():
+            s.send("ucinewgame")
+            s.send("position " + middlegame)
+            infos, best, _ = self.search(s, "go depth 6", middlegame)
+            return [(i["score"], i["nodes"]) for i in infos], best
+
+        own = searched()
+        s.send("setoption name Review Eval value true")
+        self.assertEqual(self.sync(s), [])
+        judged = searched()
+        self.assertNotEqual([score for score, _ in judged[0]], [score for score, _ in own[0]])
+        s.send("setoption name Review Eval value maybe")
+        self.assertEqual(self.sync(s), ["info string Review Eval is true or false; it stays true"])
+        self.assertEqual(searched(), judged)
+        s.send("setoption name Review Eval value false")
+        self.assertEqual(self.sync(s), [])
+        self.assertEqual(searched(), own)
 
 
 class PositionTest(UciTestCase):

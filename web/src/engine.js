@@ -67,8 +67,9 @@ export async function startUci() {
 // options: strength, the engine's strength options (levels.js), full
 // strength unless a game's move at a rated level asks for less; multipv,
 // the lines to search (1, a game's, unless said); onInfo(info), every info
-// line of the search as parseInfo reads it.
-export async function search(game, words, { strength = FULL_STRENGTH, multipv = 1, onInfo } = {}) {
+// line of the search as parseInfo reads it; judging, the review's judging
+// evaluation instead of the engine's own (review/engine.js).
+export async function search(game, words, { strength = FULL_STRENGTH, multipv = 1, onInfo, judging = false } = {}) {
   const gen = state.generation;
   const pos = game.position();
   state.think = { started: performance.now() };
@@ -78,7 +79,7 @@ export async function search(game, words, { strength = FULL_STRENGTH, multipv = 
     if (gen !== state.generation) return;
     last = noteInfo(pos, info, last);
     if (onInfo) onInfo(info);
-  }, [...strength, ['MultiPV', String(multipv)]]);
+  }, [...strength, ['MultiPV', String(multipv)], ['Review Eval', judging ? 'true' : 'false']]);
   if (gen === state.generation && state.think) state.think.started = undefined;
   return { ...result, stale: gen !== state.generation, last };
 }

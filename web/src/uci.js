@@ -66,9 +66,9 @@ export class Uci {
     // drops those still waiting (epoch).
     this.chain = Promise.resolve();
     this.epoch = 0;
-    // The value of each option as last sent: name -> value; MultiPV starts
-    // at the engine's default, one line.
-    this.options = { MultiPV: '1' };
+    // The value of each option as last sent: name -> value; MultiPV and
+    // Review Eval start at the engine's defaults, one line and off.
+    this.options = { MultiPV: '1', 'Review Eval': 'false' };
   }
 
   receive(line) {

@@ -83,10 +83,17 @@ describe('the review of an opened PGN', () => {
     assert.ok(accuracy.every((a) => /^\d+\.\d%$/.test(a)), accuracy.join(' '));
     assert.ok(parseFloat(accuracy[1]) < parseFloat(accuracy[0]), `black, who blundered, is the less accurate: ${accuracy}`);
 
-    // The step to the mistake, from the start.
+    // The steps to the blunder, from the start: by way of 3. Qh5 where the
+    // review marks it (its judging evaluation thinks less of the early
+    // queen than Stockfish, which leaves it unmarked).
     await page.click('#nav-first');
     await page.click('#review-next');
-    await page.waitForSelector('#board[data-ply="6"]');
+    await page.waitForSelector('#board[data-ply="5"], #board[data-ply="6"]');
+    if (await page.getAttribute('#board', 'data-ply') === '5') {
+      assert.match(await page.textContent('#review-move'), /3\. Qh5\?!/);
+      await page.click('#review-next');
+      await page.waitForSelector('#board[data-ply="6"]');
+    }
     const text = await page.textContent('#review-move');
     assert.match(text, /3\.\.\. Nf6\?\? Blunder: allows mate in 1; lost/);
     assert.match(text, /Better was \S+: 3\.\.\. \S+/);
@@ -232,10 +239,11 @@ describe('practice from a reviewed game', () => {
   test('the mistake\'s position, a wrong move refused, the solution, the right move, across reloads', { timeout: 500000 }, async () => {
     const page = await openPage();
     await openPgn(page, SCHOLAR);
+    // The player is the side at the board's foot: Black here, and White's
+    // moves (3. Qh5, which the review may mark) are the opponent's.
+    await page.click('#flip');
     await page.click('#review-start');
     await reviewDone(page);
-    // The player is White here (the board's foot): Black's blunder is the opponent's.
-    await page.check('#review-practice-both');
     await page.click('#review-practice');
     await page.waitForSelector('body[data-mode=practice]');
     assert.equal(await page.textContent('#practice-count'), 'Exercise 1 of 1');
@@ -279,12 +287,10 @@ describe('practice from a reviewed game', () => {
     await page.click('#practice-close');
     await page.waitForSelector('body[data-mode=review]');
 
-    // Every reviewed game's mistakes: none of White's here, Black's with the opponent's.
+    // Every reviewed game's mistakes: Black's, the player's, the one here.
     await page.click('#review-close');
     await page.waitForSelector('body[data-mode=analysis]');
     if (!await page.$eval('#archive-box', (d) => d.open)) await page.click('#archive-box summary');
-    assert.ok(await page.isDisabled('#practice-all'));
-    await page.check('#practice-all-both');
     await page.waitForSelector('#practice-all:not([disabled])');
     assert.match(await page.textContent('#practice-all'), /\(1\)$/);
     await page.click('#practice-all');

@@ -8,7 +8,12 @@
 // { bestmove, cancelled }: Uci.go of uci.js, or the page's search.
 import { budgetWords, BUDGET } from './driver.js';
 
-export const uciGo = (uci) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo);
+// The engine's options for the review's searches: its judging evaluation,
+// tuned to judge positions rather than to search fast (docs/web.md, "The
+// judging evaluation"); the page's search sends the same (judging: true).
+export const REVIEW_OPTIONS = [['Review Eval', 'true']];
+
+export const uciGo = (uci, options = REVIEW_OPTIONS) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo, options);
 
 export function engineAnalyse(go, defaultBudget = BUDGET) {
   return async (fen, budget = defaultBudget) => {

@@ -35,7 +35,7 @@ import { reviewPgn } from './pgn.js';
 
 // The page's search, with one line whatever the analysis had, for a
 // position alone: the review's analyse().
-const analyse = engineAnalyse((fen, words, onInfo) => search(new Game(fen), words, { multipv: 1, onInfo })
+const analyse = engineAnalyse((fen, words, onInfo) => search(new Game(fen), words, { multipv: 1, onInfo, judging: true })
   .then((r) => (r.stale ? { cancelled: true } : r)));
 
 // The game of the analysis's main line, or a copy of the game played

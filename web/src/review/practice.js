@@ -44,7 +44,7 @@ state.practice = null;
 state.practiceResults = {};
 state.gameClocks = null;
 
-const analyse = engineAnalyse((fen, words, onInfo) => search(new Game(fen), words, { multipv: 1, onInfo })
+const analyse = engineAnalyse((fen, words, onInfo) => search(new Game(fen), words, { multipv: 1, onInfo, judging: true })
   .then((r) => (r.stale ? { cancelled: true } : r)));
 
 const gameKey = (startFen, moves) => [startFen, ...moves].join(' ');

@@ -14,6 +14,8 @@
 //     node web/tools/review/measure.mjs --set fit-review   (the review of fit-games.pgn's games)
 //     node web/tools/review/measure.mjs --one-depth        (a ?? without the scores one
 //                                                           depth shallower giving one too)
+//     node web/tools/review/measure.mjs --own-eval         (the engine's own evaluation
+//                                                           instead of the judging one)
 //
 // The moves the review and Stockfish part on are listed with both losses
 // and both scores before and after (pawns from White's side); the records
@@ -49,6 +51,9 @@ const budget = arg('--budget')
   ? { depth: Number(arg('--budget').split('/')[0]), movetime: Number(arg('--budget').split('/')[1]) } : BUDGET;
 // --verify-all: every doubtful move checked deeper, the game's share not counted.
 const VERIFY_ALL = process.argv.includes('--verify-all');
+// --own-eval: the searches without the review's options (REVIEW_OPTIONS),
+// with the engine's own evaluation; their records are kept apart.
+const OWN_EVAL = process.argv.includes('--own-eval');
 class CheckedAll extends Review {
   get verifyLimit() { return Infinity; }
 }
@@ -57,7 +62,7 @@ class CheckedAll extends Review {
 // records are the same).
 const ONE_DEPTH = process.argv.includes('--one-depth');
 const TAG = [SET === 'fit-review' && 'fit', arg('--budget') && `b${arg('--budget').replace('/', '-')}`,
-  arg('--verify-ms'), VERIFY_ALL && 'all'].filter(Boolean).join('-');
+  arg('--verify-ms'), VERIFY_ALL && 'all', OWN_EVAL && 'own'].filter(Boolean).join('-');
 
 const cache = fs.existsSync(CACHE) ? JSON.parse(fs.readFileSync(CACHE, 'utf8')) : {};
 const keep = () => {
@@ -69,11 +74,11 @@ const keep = () => {
 async function cachedAnalyse() {
   let live = null;
   const analyse = async (fen, budget = BUDGET) => {
-    const key = `${fen}|${budget.depth}|${budget.movetime}`;
+    const key = `${fen}|${budget.depth}|${budget.movetime}${OWN_EVAL ? '' : '|judge'}`;
     if (!cache[key]) {
       if (!live) {
         const uci = await startUci(ENGINE);
-        live = { uci, analyse: engineAnalyse(uciGo(uci)) };
+        live = { uci, analyse: engineAnalyse(OWN_EVAL ? uciGo(uci, []) : uciGo(uci)) };
       }
       cache[key] = await live.analyse(fen, budget);
     }

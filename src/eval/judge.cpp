@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The judging evaluation. One walk over the position gathers the terms for
+// a sink: JudgeEval's weighs them as they come, the tuner's counts them.
+#include "eval/judge.h"
+
+#include "board/attacks.h"
+#include "board/bitboard.h"
+
+bool judge_eval_on = false;
+
+// Attack units a piece brings for each square it reaches next to the
+// enemy king, by piece type; the danger term is their sum squared.
+static const int king_units[6] = { 0, 2, 2, 3, 5, 0 };
+static const int KING_UNITS_CAP = 40;
+static const int phase_weight[6] = { 0, 1, 1, 2, 4, 0 };
+// Knight 0-8 squares, bishop 0-13, rook 0-14, queen 0-27: 66 terms.
+const int judge_mobility_first[5] = { 0, 0, 9, 23, 38 };
+// A side with no pawns and a lead under a rook's worth has its endgame
+// score quartered; bishops of opposite colours alone halve it.
+static const int DRAWISH_LEAD = 400;
+static const Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;
+
+// Weighs each term as it comes.
+struct WeighSink {
+    int mg = 0, eg = 0;
+    void Add(int term, int count) {
+        mg += judge_weights[term][0] * count;
+        eg += judge_weights[term][1] * count;
+    }
+};
+
+// Counts each term.
+struct CountSink {
+    JudgeTrace* trace;
+    void Add(int term, int count) { trace->count[term] = (int16_t)(trace->count[term] + count); }
+};
+
+// The squares a set of pawns of the colour attacks.
+static Bitboard PawnAttacksOf(Bitboard pawns, int color) {
+    if (color == WHITE)
+        return ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
+    return ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+}
+
+// Every square on the files of the set.
+static Bitboard FileFill(Bitboard b) {
+    b |= b << 8;
+    b |= b << 16;
+    b |= b << 32;
+    b |= b >> 8;
+    b |= b >> 16;
+    b |= b >> 32;
+    return b;
+}
+
+// The squares ahead of a set of pawns on their own and the neighbouring
+// files, as seen by colour `color`: where enemy pawns stop a pawn being passed.
+static Bitboard FrontSpan(Bitboard pawns, int color) {
+    Bitboard s = color == WHITE ? pawns << 8 : pawns >> 8;
+    if (color == WHITE) {
+        s |= s << 8;
+        s |= s << 16;
+        s |= s << 32;
+    } else {
+        s |= s >> 8;
+        s |= s >> 16;
+        s |= s >> 32;
+    }
+    return s | ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
+}
+
+// King steps between two squares.
+static int Distance(int a, int b) {
+    int df = (a & 7) - (b & 7), dr = (a >> 3) - (b >> 3);
+    df = df < 0 ? -df : df;
+    dr = dr < 0 ? -dr : dr;
+    return df > dr ? df : dr;
+}
+
+// The square as its own side sees it, folded to files a-d: rank * 4 + file.
+static int FoldedSquare(int sq, int color) {
+    int rel = color == WHITE ? sq : sq ^ 56;
+    int file = rel & 7;
+    return (rel >> 3) * 4 + (file < 4 ? file : 7 - file);
+}
+
+// What one side's pieces reach, gathered before the pawns and threats are
+// counted.
+struct SideAttacks {
+    Bitboard pawns;   // squares its pawns attack
+    Bitboard minors;  // squares its knights and bishops attack
+    Bitboard rooks;   // squares its rooks attack
+    Bitboard all;     // squares anything of it attacks
+};
+
+// Pieces, mobility and the attacks on the enemy king of one colour.
+template <typename Sink>
+static void PieceTerms(const Position& pos, int color, SideAttacks& att, Sink& sink) {
+    int sign = color == WHITE ? 1 : -1, other = color ^ 1;
+    Bitboard occ = Occupied(pos), own = pos.color_bb[color];
+    Bitboard enemy_pawn_attacks = PawnAttacksOf(PiecesOf(pos, other, PAWN), other);
+    Bitboard zone = king_attacks[pos.king_square[other]] | SquareBB(pos.king_square[other]);
+    Bitboard own_pawns = PiecesOf(pos, color, PAWN), enemy_pawns = PiecesOf(pos, other, PAWN);
+    int units = 0, attackers = 0;
+    att.pawns = PawnAttacksOf(own_pawns, color);
+    att.minors = 0;
+    att.rooks = 0;
+    att.all = att.pawns | king_attacks[pos.king_square[color]];
+    for (int type = PAWN; type <= KING; type++) {
+        for (Bitboard b = PiecesOf(pos, color, type); b; b &= b - 1) {
+            int sq = FirstOne(b);
+            if (type != KING)
+                sink.Add(JT_MATERIAL + type, sign);
+            sink.Add(JT_PSQ + type * 32 + FoldedSquare(sq, color), sign);
+            if (type == PAWN || type == KING)
+                continue;
+            Bitboard reach = PieceAttacks(type, sq, occ);
+            att.all |= reach;
+            if (type <= BISHOP)
+                att.minors |= reach;
+            int squares = PopCount(reach & ~own & ~enemy_pawn_attacks);
+            sink.Add(JT_MOBILITY + judge_mobility_first[type] + squares, sign);
+            if (type == ROOK)
+                att.rooks |= reach;
+            int near = PopCount(reach & zone);
+            if (near) {
+                sink.Add(JT_KING_ZONE + type - 1, sign * near);
+                units += near * king_units[type];
+                attackers++;
+            }
+            if (type == ROOK) {
+                Bitboard file = FileFill(SquareBB(sq));
+                if (!(file & own_pawns))
+                    sink.Add(file & enemy_pawns ? JT_ROOK_HALF_OPEN : JT_ROOK_OPEN, sign);
+            }
+        }
+    }
+    if (attackers >= 2) {
+        int capped = units < KING_UNITS_CAP ? units : KING_UNITS_CAP;
+        sink.Add(JT_KING_DANGER, sign * capped * capped / 16);
+    }
+    if (PopCount(PiecesOf(pos, color, BISHOP)) >= 2)
+        sink.Add(JT_BISHOP_PAIR, sign);
+}
+
+// Passed pawns, pawn structure and the king's shelter of one colour.
+template <typename Sink>
+static void PawnTerms(const Position& pos, int color, const SideAttacks* att, Sink& sink) {
+    int sign = color == WHITE ? 1 : -1, other = color ^ 1;
+    Bitboard own = PiecesOf(pos, color, PAWN), enemy = PiecesOf(pos, other, PAWN);
+    Bitboard occ = Occupied(pos);
+    // A pawn is passed when no enemy pawn stands in its front span: exactly
+    // when it is outside the span the enemy pawns cast toward it.
+    Bitboard passed = own & ~FrontSpan(enemy, other);
+    for (Bitboard b = passed; b; b &= b - 1) {
+        int sq = FirstOne(b);
+        int rank = color == WHITE ? sq >> 3 : 7 - (sq >> 3);
+        sink.Add(JT_PASSED + rank, sign);
+        if (rank < 1 || rank > 6)
+            continue;
+        int stop = color == WHITE ? sq + 8 : sq - 8;
+        sink.Add(JT_PASSED_OWN_KING, sign * Distance(pos.king_square[color], stop) * (rank - 1));
+        sink.Add(JT_PASSED_ENEMY_KING, sign * Distance(pos.king_square[other], stop) * (rank - 1));
+        if (occ & SquareBB(stop))
+            sink.Add(JT_PASSED_BLOCKED, sign * (rank - 1));
+        else if (!(att[other].all & SquareBB(stop)))
+            sink.Add(JT_PASSED_FREE, sign * (rank - 1));
+    }
+    // The files holding own pawns, as the bits of one byte.
+    Bitboard squashed = own | own >> 32;
+    squashed |= squashed >> 16;
+    squashed |= squashed >> 8;
+    int files = (int)(squashed & 0xFF);
+    int lonely = files & ~((files << 1) | (files >> 1));
+    sink.Add(JT_DOUBLED, sign * (PopCount(own) - PopCount((Bitboard)files)));
+    sink.Add(JT_ISOLATED, sign * PopCount(own & ((Bitboard)lonely * FILE_A)));
+    sink.Add(JT_PHALANX, sign * PopCount(own & (((own & ~FILE_H) << 1) | ((own & ~FILE_A) >> 1))));
+    sink.Add(JT_SUPPORTED, sign * PopCount(own & PawnAttacksOf(own, color)));
+
+    // Shelter: the king's file and its neighbours, one and two ranks ahead.
+    int king = pos.king_square[color];
+    int file = king & 7;
+    int near = (7 << file >> 1) & 0xFF;
+    Bitboard shelter_files = (Bitboard)near * FILE_A;
+    Bitboard ahead = color == WHITE ? (0xFFFFULL << 8) << (king & 56) : (0xFFFFULL << 40) >> (56 - (king & 56));
+    sink.Add(JT_KING_SHIELD, sign * PopCount(own & shelter_files & ahead));
+    sink.Add(JT_KING_OPEN_FILES, sign * PopCount((Bitboard)(near & ~files)));
+}
+
+// Pieces attacked by pawns or minor pieces, and pieces left undefended, of
+// the side `color` attacks.
+template <typename Sink>
+static void ThreatTerms(const Position& pos, int color, const SideAttacks* att, Sink& sink) {
+    int sign = color == WHITE ? 1 : -1, other = color ^ 1;
+    bool mover = pos.side == color;
+    Bitboard pieces = pos.color_bb[other] & ~pos.type_bb[PAWN] & ~pos.type_bb[KING];
+    Bitboard majors = pos.color_bb[other] & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
+    sink.Add(mover ? JT_PAWN_THREAT_MOVER : JT_PAWN_THREAT_WAITER,
+             sign * PopCount(pieces & att[color].pawns));
+    sink.Add(mover ? JT_MINOR_THREAT_MOVER : JT_MINOR_THREAT_WAITER,
+             sign * PopCount(majors & att[color].minors));
+    sink.Add(mover ? JT_ROOK_THREAT_MOVER : JT_ROOK_THREAT_WAITER,
+             sign * PopCount(PiecesOf(pos, other, QUEEN) & att[color].rooks));
+    sink.Add(mover ? JT_HANGING_MOVER : JT_HANGING_WAITER,
+             sign * PopCount(pieces & att[color].all & ~att[other].all));
+}
+
+// Phase and endgame scale of the position.
+static void PhaseAndScale(const Position& pos, int& phase, int& scale) {
+    phase = 0;
+    for (int type = KNIGHT; type <= QUEEN; type++)
+        phase += phase_weight[type] * PopCount(pos.type_bb[type]);
+    if (phase > JUDGE_PHASE_MAX)
+        phase = JUDGE_PHASE_MAX;
+    scale = JUDGE_SCALE_ONE;
+    int strong = pos.material[WHITE] >= pos.material[BLACK] ? WHITE : BLACK;
+    if (!PiecesOf(pos, strong, PAWN) && pos.material[strong] - pos.material[strong ^ 1] < DRAWISH_LEAD) {
+        scale = 1;
+        return;
+    }
+    Bitboard bishops = pos.type_bb[BISHOP];
+    if ((pos.type_bb[KNIGHT] | pos.type_bb[ROOK] | pos.type_bb[QUEEN]) == 0
+        && PopCount(PiecesOf(pos, WHITE, BISHOP)) == 1 && PopCount(PiecesOf(pos, BLACK, BISHOP)) == 1
+        && PopCount(bishops & LIGHT_SQUARES) == 1)
+        scale = 2;
+}
+
+// Every term of the position, for the sink.
+template <typename Sink>
+static void Terms(const Position& pos, Sink& sink) {
+    SideAttacks att[2];
+    for (int color = WHITE; color <= BLACK; color++)
+        PieceTerms(pos, color, att[color], sink);
+    for (int color = WHITE; color <= BLACK; color++) {
+        PawnTerms(pos, color, att, sink);
+        ThreatTerms(pos, color, att, sink);
+    }
+    sink.Add(JT_TEMPO, pos.side == WHITE ? 1 : -1);
+}
+
+int JudgeEval(const Position& pos) {
+    WeighSink sink;
+    Terms(pos, sink);
+    int phase, scale;
+    PhaseAndScale(pos, phase, scale);
+    int s = (sink.mg * phase + sink.eg * scale / JUDGE_SCALE_ONE * (JUDGE_PHASE_MAX - phase))
+            / JUDGE_PHASE_MAX;
+    return pos.side == WHITE ? s : -s;
+}
+
+void JudgeTraceOf(const Position& pos, JudgeTrace& trace) {
+    for (int i = 0; i < JT_COUNT; i++)
+        trace.count[i] = 0;
+    CountSink sink{ &trace };
+    Terms(pos, sink);
+    PhaseAndScale(pos, trace.phase, trace.scale);
+}
