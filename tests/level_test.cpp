@@ -269,8 +269,17 @@ TEST_F(LevelSearchTest, InfoScoreIsThatOfTheMovePlayed) {
     StrengthLevel level = LevelForElo(ELO_MIN);
     int other_moves = 0;
     for (const Position& game_pos : RandomGamePositions(6, 11)) {
+        // A level that converts plays the engine's own search on another
+        // evaluation: its lines are not the level's.
+        Position look = game_pos;
+        ClearKillersHistory();  // as the search's start does
+        node_count = 0;
+        poll_count = 0;
+        if (LevelConverts(look))
+            continue;
         for (uint64_t hash = 1; hash <= 3; hash++) {
             Position pos = game_pos;
+            game_line_count++;  // each search a game of its own
             go_hash = hash;
             depth_limit = 2;
             HashClear();

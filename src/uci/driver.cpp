@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "board/attacks.h"
+#include "eval/judge.h"
 #include "movegen/history.h"
 #include "search/convert.h"
 #include "search/level.h"
@@ -173,9 +174,17 @@ void RunIterations(Position& pos) {
             return;
         }
     }
+    // A converting level searches with the judging evaluation, which keeps
+    // far more of a lead against a strong defender than the plain one;
+    // against a bare king the plain one, which drives it to the edge, mates
+    // sooner.
+    bool judging = judge_eval_on;
     if (converting) {
         RestartSearch();
         level_node_limit = time_limited ? 0 : CONVERT_NODES;
+        int them = pos.side ^ 1;
+        if (pos.color_bb[them] != (1ULL << pos.king_square[them]))
+            judge_eval_on = true;
     } else {
         StartSearch();
     }
@@ -206,6 +215,7 @@ void RunIterations(Position& pos) {
     }
     if (converting)
         EndLevelSearch();
+    judge_eval_on = judging;
 
     // The first iteration is never stopped, so a line exists.
     const Move* pv = root_lines[0].pv;
