@@ -106,45 +106,6 @@ Bitboard AttackMapByWalking(const Position& pos, int c) {
     return map;
 }
 
-// FEN of the position's four fields, written from the board array.
-std::string ToFen(const Position& pos) {
-    static const char letters[] = "PpNnBbRrQqKk";
-    std::string fen;
-    for (int r = 7; r >= 0; r--) {
-        int empty = 0;
-        for (int f = 0; f < 8; f++) {
-            int code = pos.board[r * 8 + f];
-            if (code == EMPTY) {
-                empty++;
-                continue;
-            }
-            if (empty)
-                fen += char('0' + empty);
-            empty = 0;
-            fen += letters[code];
-        }
-        if (empty)
-            fen += char('0' + empty);
-        if (r > 0)
-            fen += '/';
-    }
-    fen += pos.side == WHITE ? " w " : " b ";
-    std::string castling;
-    const char* rights = "KQkq";
-    for (int i = 0; i < 4; i++)
-        if (pos.castle_flags & (1 << i))
-            castling += rights[i];
-    fen += castling.empty() ? "-" : castling;
-    fen += ' ';
-    if (pos.ep_square == NO_SQUARE) {
-        fen += '-';
-    } else {
-        fen += char('a' + (pos.ep_square & 7));
-        fen += char('1' + (pos.ep_square >> 3));
-    }
-    return fen;
-}
-
 Position Snapshot(const Position& pos) {
     Position copy;
     memcpy(&copy, &pos, sizeof copy);

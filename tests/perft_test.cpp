@@ -51,41 +51,6 @@ int64_t Perft(Position& pos, int depth) {
     return nodes;
 }
 
-// The same position with the colours swapped: ranks reversed, letters of
-// each piece and castling right switched case, the other side to move and
-// the en-passant square on the mirrored rank.
-std::string MirrorFen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling, ep;
-    in >> placement >> side >> castling >> ep;
-
-    std::vector<std::string> ranks;
-    std::stringstream ps(placement);
-    for (std::string rank; std::getline(ps, rank, '/');)
-        ranks.push_back(rank);
-    std::string mirrored;
-    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) {
-        if (!mirrored.empty())
-            mirrored += '/';
-        for (char c : *r)
-            mirrored += std::isupper((unsigned char)c) ? (char)std::tolower((unsigned char)c)
-                                                       : (char)std::toupper((unsigned char)c);
-    }
-
-    std::string rights;
-    for (char c : std::string("KQkq")) {
-        char swapped = std::isupper((unsigned char)c) ? (char)std::tolower((unsigned char)c)
-                                                      : (char)std::toupper((unsigned char)c);
-        if (castling.find(swapped) != std::string::npos)
-            rights += c;
-    }
-    if (rights.empty())
-        rights = "-";
-    if (ep != "-")
-        ep[1] = (char)('1' + ('8' - ep[1]));
-    return mirrored + (side == "w" ? " b " : " w ") + rights + " " + ep;
-}
-
 const char* const START =
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const char* const KIWIPETE =

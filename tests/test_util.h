@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string.h>
 
 #include <algorithm>
@@ -19,6 +20,77 @@
 #include "board/types.h"
 #include "movegen/movegen.h"
 #include "uci/movetext.h"
+
+// A piece letter of the other colour.
+inline char SwapCase(char c) {
+    return std::isupper((unsigned char)c) ? (char)std::tolower((unsigned char)c)
+                                          : (char)std::toupper((unsigned char)c);
+}
+
+// The four FEN fields of a position, written from the board array.
+inline std::string ToFen(const Position& pos) {
+    static const char letters[] = "PpNnBbRrQqKk";
+    std::string fen;
+    for (int r = 7; r >= 0; r--) {
+        int empty = 0;
+        for (int f = 0; f < 8; f++) {
+            int code = pos.board[r * 8 + f];
+            if (code == EMPTY) {
+                empty++;
+                continue;
+            }
+            if (empty)
+                fen += (char)('0' + empty);
+            empty = 0;
+            fen += letters[code];
+        }
+        if (empty)
+            fen += (char)('0' + empty);
+        if (r > 0)
+            fen += '/';
+    }
+    fen += pos.side == WHITE ? " w " : " b ";
+    std::string rights;
+    if (pos.castle_flags & CASTLE_WK) rights += 'K';
+    if (pos.castle_flags & CASTLE_WQ) rights += 'Q';
+    if (pos.castle_flags & CASTLE_BK) rights += 'k';
+    if (pos.castle_flags & CASTLE_BQ) rights += 'q';
+    fen += rights.empty() ? "-" : rights;
+    fen += ' ';
+    if (pos.ep_square == NO_SQUARE) {
+        fen += '-';
+    } else {
+        fen += (char)('a' + (pos.ep_square & 7));
+        fen += (char)('1' + (pos.ep_square >> 3));
+    }
+    return fen;
+}
+
+// Colours swapped: ranks reversed, piece letters and rights switch case,
+// the other side to move, the en-passant square on the mirrored rank.
+inline std::string MirrorFen(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep;
+    in >> placement >> side >> castling >> ep;
+    std::vector<std::string> ranks;
+    std::stringstream ps(placement);
+    for (std::string rank; std::getline(ps, rank, '/');)
+        ranks.push_back(rank);
+    std::string mirrored;
+    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) {
+        if (!mirrored.empty())
+            mirrored += '/';
+        for (char c : *r)
+            mirrored += SwapCase(c);
+    }
+    std::string rights;
+    for (char c : std::string("KQkq"))
+        if (castling.find(SwapCase(c)) != std::string::npos)
+            rights += c;
+    if (ep != "-")
+        ep[1] = (char)('1' + ('8' - ep[1]));
+    return mirrored + (side == "w" ? " b " : " w ") + (rights.empty() ? "-" : rights) + " " + ep;
+}
 
 // Builds the start-up tables the first time it is called.
 inline void EnsureTables() {
