@@ -26,9 +26,12 @@ void ReserveLookTable() {
 // last one did not.
 static int converted_game = -1, converted_line = -1;
 
+bool BareKing(const Position& pos, int color) {
+    return pos.color_bb[color] == (1ULL << pos.king_square[color]);
+}
+
 bool LevelConverts(Position& pos, int look_score) {
-    int them = pos.side ^ 1;
-    if (pos.color_bb[them] == (1ULL << pos.king_square[them]))
+    if (BareKing(pos, pos.side ^ 1))
         return true;
     // Through the alpha-beta search at depth 0, which hands the position to
     // the quiescence search: a second direct caller would cost the search

@@ -35,6 +35,9 @@ const int CONVERT_KEEP_SCORE = 100;
 // thinks as long as the engine itself does.
 const int64_t CONVERT_NODES = 200000;
 
+// True when colour has nothing left but its king.
+bool BareKing(const Position& pos, int color);
+
 // True when the side to move of pos is clearly winning: the other side has
 // a bare king, the quiescence score of pos is above CONVERT_SCORE, or the
 // short look scores it above look_score. The look polls input as

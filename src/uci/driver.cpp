@@ -182,8 +182,7 @@ void RunIterations(Position& pos) {
     if (converting) {
         RestartSearch();
         level_node_limit = time_limited ? 0 : CONVERT_NODES;
-        int them = pos.side ^ 1;
-        if (pos.color_bb[them] != (1ULL << pos.king_square[them]))
+        if (!BareKing(pos, pos.side ^ 1))
             judge_eval_on = true;
     } else {
         StartSearch();
