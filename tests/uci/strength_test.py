@@ -51,7 +51,10 @@ POSITIONS = [
 # check, no other attack on it.
 QUEEN_CAPTURE = ("rnb1kbnr/pppp1ppp/8/4p3/3qP3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 0 4", "f3d4")
 GO = "go depth 30"
-FULL_GO = "go depth 7"
+# The full search the levels' moves are compared with: as deep as the 1800
+# level mostly searches, so that it parts from it by its errors rather than
+# by seeing further.
+FULL_GO = "go depth 8"
 
 
 def answer():
