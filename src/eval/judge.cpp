@@ -160,91 +160,66 @@ static int FoldedSquare(int sq, int color) {
 // What one side's pieces reach, gathered before the pawns and threats are
 // counted.
 struct SideAttacks {
-    Bitboard pawns;       // squares its pawns attack
-    Bitboard all;         // squares anything of it attacks
+    Bitboard pawns;   // squares its pawns attack
+    Bitboard minors;  // squares its knights and bishops attack
+    Bitboard rooks;   // squares its rooks attack
+    Bitboard all;     // squares anything of it attacks
     Bitboard by_type[6];  // squares its knights, bishops, rooks, queens attack, by type
 };
-
-// What the pieces of one colour are counted against, and the attack
-// units on the enemy king they gather.
-struct PieceWalk {
-    int color, sign;
-    Bitboard occ, own, own_pawns, enemy_pawns;
-    Bitboard enemy_pawn_attacks;  // where a piece is not mobile
-    Bitboard enemy_reach;         // where enemy pawns attack or can come to attack
-    Bitboard outpost_ranks;       // ranks 4-6 of the colour
-    Bitboard zone;                // the enemy king and the squares next to it
-    int units, attackers;
-};
-
-// The pieces of one type of the walk's colour.
-template <int TYPE, typename Sink>
-static void PieceTypeTerms(const Position& pos, PieceWalk& w, SideAttacks& att, Sink& sink) {
-    if constexpr (TYPE == PAWN || TYPE == KING) {
-        for (Bitboard b = PiecesOf(pos, w.color, TYPE); b; b &= b - 1)
-            sink.AddPiece(w.color, TYPE, FirstOne(b));
-        return;
-    }
-    for (Bitboard b = PiecesOf(pos, w.color, TYPE); b; b &= b - 1) {
-        int sq = FirstOne(b);
-        sink.AddPiece(w.color, TYPE, sq);
-        Bitboard reach = TYPE == KNIGHT   ? knight_attacks[sq]
-                         : TYPE == BISHOP ? BishopAttacks(sq, w.occ)
-                         : TYPE == ROOK   ? RookAttacks(sq, w.occ)
-                                          : QueenAttacks(sq, w.occ);
-        att.by_type[TYPE] |= reach;
-        if (TYPE <= BISHOP && (SquareBB(sq) & w.outpost_ranks & att.pawns & ~w.enemy_reach))
-            sink.Add(JT_OUTPOST + TYPE - KNIGHT, w.sign);
-        int squares = Count(reach & ~w.own & ~w.enemy_pawn_attacks);
-        sink.Add(JT_MOBILITY + judge_mobility_first[TYPE] + squares, w.sign);
-        int near = Count(reach & w.zone);
-        if (near) {
-            sink.Add(JT_KING_ZONE + TYPE - 1, w.sign * near);
-            w.units += near * king_units[TYPE];
-            w.attackers++;
-        }
-        if (TYPE == ROOK) {
-            Bitboard file = FileFill(SquareBB(sq));
-            if (!(file & w.own_pawns))
-                sink.Add(file & w.enemy_pawns ? JT_ROOK_HALF_OPEN : JT_ROOK_OPEN, w.sign);
-        }
-    }
-}
 
 // Pieces, mobility and the attacks on the enemy king of one colour.
 template <typename Sink>
 static void PieceTerms(const Position& pos, int color, SideAttacks& att, Sink& sink) {
-    int other = color ^ 1;
-    PieceWalk w;
-    w.color = color;
-    w.sign = color == WHITE ? 1 : -1;
-    w.occ = Occupied(pos);
-    w.own = pos.color_bb[color];
-    w.own_pawns = PiecesOf(pos, color, PAWN);
-    w.enemy_pawns = PiecesOf(pos, other, PAWN);
-    w.enemy_pawn_attacks = PawnAttacksOf(w.enemy_pawns, other);
-    w.enemy_reach = AttackSpan(w.enemy_pawns, other);
-    w.outpost_ranks = color == WHITE ? 0x0000FFFFFF000000ULL : 0x000000FFFFFF0000ULL;
-    w.zone = king_attacks[pos.king_square[other]] | SquareBB(pos.king_square[other]);
-    w.units = 0;
-    w.attackers = 0;
-    att.pawns = PawnAttacksOf(w.own_pawns, color);
+    int sign = color == WHITE ? 1 : -1, other = color ^ 1;
+    Bitboard occ = Occupied(pos), own = pos.color_bb[color];
+    Bitboard enemy_pawn_attacks = PawnAttacksOf(PiecesOf(pos, other, PAWN), other);
+    Bitboard zone = king_attacks[pos.king_square[other]] | SquareBB(pos.king_square[other]);
+    Bitboard own_pawns = PiecesOf(pos, color, PAWN), enemy_pawns = PiecesOf(pos, other, PAWN);
+    int units = 0, attackers = 0;
+    att.pawns = PawnAttacksOf(own_pawns, color);
+    att.minors = 0;
+    att.rooks = 0;
+    att.all = att.pawns | king_attacks[pos.king_square[color]];
     for (int type = PAWN; type <= KING; type++)
         att.by_type[type] = 0;
-    PieceTypeTerms<PAWN>(pos, w, att, sink);
-    PieceTypeTerms<KNIGHT>(pos, w, att, sink);
-    PieceTypeTerms<BISHOP>(pos, w, att, sink);
-    PieceTypeTerms<ROOK>(pos, w, att, sink);
-    PieceTypeTerms<QUEEN>(pos, w, att, sink);
-    PieceTypeTerms<KING>(pos, w, att, sink);
-    att.all = att.pawns | king_attacks[pos.king_square[color]] | att.by_type[KNIGHT]
-              | att.by_type[BISHOP] | att.by_type[ROOK] | att.by_type[QUEEN];
-    if (w.attackers >= 2) {
-        int capped = w.units < KING_UNITS_CAP ? w.units : KING_UNITS_CAP;
-        sink.Add(JT_KING_DANGER, w.sign * capped * capped / 16);
+    Bitboard enemy_reach = AttackSpan(enemy_pawns, other);
+    Bitboard outpost_ranks = color == WHITE ? 0x0000FFFFFF000000ULL : 0x000000FFFFFF0000ULL;
+    for (int type = PAWN; type <= KING; type++) {
+        for (Bitboard b = PiecesOf(pos, color, type); b; b &= b - 1) {
+            int sq = FirstOne(b);
+            sink.AddPiece(color, type, sq);
+            if (type == PAWN || type == KING)
+                continue;
+            Bitboard reach = PieceAttacks(type, sq, occ);
+            att.all |= reach;
+            att.by_type[type] |= reach;
+            if (type <= BISHOP && (SquareBB(sq) & outpost_ranks & att.pawns & ~enemy_reach))
+                sink.Add(JT_OUTPOST + type - KNIGHT, sign);
+            if (type <= BISHOP)
+                att.minors |= reach;
+            int squares = Count(reach & ~own & ~enemy_pawn_attacks);
+            sink.Add(JT_MOBILITY + judge_mobility_first[type] + squares, sign);
+            if (type == ROOK)
+                att.rooks |= reach;
+            int near = Count(reach & zone);
+            if (near) {
+                sink.Add(JT_KING_ZONE + type - 1, sign * near);
+                units += near * king_units[type];
+                attackers++;
+            }
+            if (type == ROOK) {
+                Bitboard file = FileFill(SquareBB(sq));
+                if (!(file & own_pawns))
+                    sink.Add(file & enemy_pawns ? JT_ROOK_HALF_OPEN : JT_ROOK_OPEN, sign);
+            }
+        }
+    }
+    if (attackers >= 2) {
+        int capped = units < KING_UNITS_CAP ? units : KING_UNITS_CAP;
+        sink.Add(JT_KING_DANGER, sign * capped * capped / 16);
     }
     if (Count(PiecesOf(pos, color, BISHOP)) >= 2)
-        sink.Add(JT_BISHOP_PAIR, w.sign);
+        sink.Add(JT_BISHOP_PAIR, sign);
 }
 
 // Passed pawns, pawn structure and the king's shelter of one colour.
@@ -318,13 +293,12 @@ static void ThreatTerms(const Position& pos, int color, const SideAttacks* att, 
     bool mover = pos.side == color;
     Bitboard pieces = pos.color_bb[other] & ~pos.type_bb[PAWN] & ~pos.type_bb[KING];
     Bitboard majors = pos.color_bb[other] & (pos.type_bb[ROOK] | pos.type_bb[QUEEN]);
-    Bitboard minors = att[color].by_type[KNIGHT] | att[color].by_type[BISHOP];
     sink.Add(mover ? JT_PAWN_THREAT_MOVER : JT_PAWN_THREAT_WAITER,
              sign * Count(pieces & att[color].pawns));
     sink.Add(mover ? JT_MINOR_THREAT_MOVER : JT_MINOR_THREAT_WAITER,
-             sign * Count(majors & minors));
+             sign * Count(majors & att[color].minors));
     sink.Add(mover ? JT_ROOK_THREAT_MOVER : JT_ROOK_THREAT_WAITER,
-             sign * Count(PiecesOf(pos, other, QUEEN) & att[color].by_type[ROOK]));
+             sign * Count(PiecesOf(pos, other, QUEEN) & att[color].rooks));
     sink.Add(mover ? JT_HANGING_MOVER : JT_HANGING_WAITER,
              sign * Count(pieces & att[color].all & ~att[other].all));
 
