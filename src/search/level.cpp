@@ -22,11 +22,11 @@ struct LevelAnchor {
 // (README, "How strong it is"). The last row is the engine's own strength.
 static const LevelAnchor anchors[] = {
     { 800, 100, 1, 0, 290, 290, 10 },
-    { 1000, 125, 1, 50, 150, 150, 15 },
-    { 1200, 170, 2, 0, 70, 70, 20 },
-    { 1400, 190, 3, 0, 50, 50, 30 },
-    { 1600, 212, 63, 0, 35, 35, 40 },
-    { 1800, 265, 63, 0, 20, 20, 60 },
+    { 1000, 125, 1, 40, 160, 160, 15 },
+    { 1200, 162, 2, 0, 85, 85, 20 },
+    { 1400, 188, 3, 0, 62, 62, 30 },
+    { 1600, 208, 63, 0, 38, 38, 40 },
+    { 1800, 260, 63, 0, 22, 22, 60 },
     { ELO_MAX, 352, 63, 0, 0, 0, 100 },
 };
 static const int ANCHOR_COUNT = sizeof anchors / sizeof anchors[0];
