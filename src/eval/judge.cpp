@@ -347,12 +347,12 @@ static void Terms(const Position& pos, Sink& sink) {
 }
 
 // Scores already computed, by the position's key: the key's low bits pick
-// the entry, which holds the key's other bits above the score + 0x8000 (never
-// 0, so an empty entry matches nothing). The search meets the same position
+// the entry, which holds the whole key and the score + 0x8000 (never 0, so
+// an empty entry matches nothing). The search meets the same position
 // again through transpositions and from one iteration to the next.
-static const int CACHE_BITS = 16;
-static const Key CACHE_SCORE_MASK = 0xFFFF;
-static Key score_cache[1 << CACHE_BITS];
+static const int CACHE_BITS = 14;
+static Key kept_key[1 << CACHE_BITS];
+static uint16_t kept_score[1 << CACHE_BITS];
 
 // The score, weighed afresh.
 __attribute__((hot, noinline)) static int WeighedScore(const Position& pos) {
@@ -368,13 +368,14 @@ __attribute__((hot, noinline)) static int WeighedScore(const Position& pos) {
 }
 
 int JudgeEval(const Position& pos) {
-    static_assert(CACHE_BITS >= 16, "the index and the tag together hold the whole key");
-    Key& entry = score_cache[pos.key & ((1 << CACHE_BITS) - 1)];
-    if (((entry ^ pos.key) & ~CACHE_SCORE_MASK) == 0 && (entry & CACHE_SCORE_MASK) != 0)
-        return (int)(entry & CACHE_SCORE_MASK) - 0x8000;
+    int index = (int)(pos.key & ((1 << CACHE_BITS) - 1));
+    if (kept_key[index] == pos.key && kept_score[index] != 0)
+        return (int)kept_score[index] - 0x8000;
     int score = WeighedScore(pos);
-    if (score > -0x8000 && score < 0x8000)
-        entry = (pos.key & ~CACHE_SCORE_MASK) | (Key)(score + 0x8000);
+    if (score > -0x8000 && score < 0x8000) {
+        kept_key[index] = pos.key;
+        kept_score[index] = (uint16_t)(score + 0x8000);
+    }
     return score;
 }
 
