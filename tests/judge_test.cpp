@@ -113,6 +113,8 @@ const Preference kPreferences[] = {
     // The same material: a knight alone cannot win, knight and pawn can.
     { "8/8/4k3/8/8/3NP3/4K3/8 w - -", "8/8/4k3/8/8/3N4/4K3/8 w - -", 100,
       "knight and pawn against a knight alone" },
+    { "7k/8/8/P7/8/8/8/7K w - -", "8/2k5/8/P7/8/8/8/7K w - -", 100,
+      "a passed pawn the bare king cannot catch against one it can" },
 };
 
 TEST(JudgeEval, PrefersWhatItShould) {
@@ -154,6 +156,8 @@ TEST(JudgeEval, TheTunersTermsGiveTheScore) {
             JudgeTrace trace;
             JudgeTraceOf(pos, trace);
             ASSERT_EQ(JudgeEval(pos), ScoreOfTrace(trace, pos.side)) << ToFen(pos);
+            // A second time, from the scores kept.
+            ASSERT_EQ(JudgeEval(pos), ScoreOfTrace(trace, pos.side)) << ToFen(pos);
             ASSERT_GE(trace.phase, 0);
             ASSERT_LE(trace.phase, JUDGE_PHASE_MAX);
             std::vector<Move> legal = LegalMoves(pos);
@@ -162,6 +166,52 @@ TEST(JudgeEval, TheTunersTermsGiveTheScore) {
             UndoInfo undo;
             MakeMove(pos, legal[rng() % legal.size()], undo);
         }
+    }
+}
+
+// The rule of the square: a passed pawn against a king and pawns alone
+// that the king cannot catch, its way to the last rank empty (white's count
+// less black's).
+TEST(JudgeEval, UnstoppablePassedPawnsByTheRuleOfTheSquare) {
+    EnsureTables();
+    const struct {
+        const char* fen;
+        int count;
+        const char* what;
+    } cases[] = {
+        { "4k3/8/8/P7/8/8/8/7K w - -", 1, "four steps from a8, the pawn three" },
+        { "4k3/8/8/P7/8/8/8/7K b - -", 0, "the same with the king to move" },
+        { "3k4/8/8/P7/8/8/8/7K w - -", 0, "three steps from a8" },
+        { "7k/8/8/8/8/8/P7/7K b - -", 1, "from its first square, the double step counted" },
+        { "7k/8/8/8/8/8/P6n/7K w - -", 0, "the defender has a knight" },
+        { "7k/8/K7/P7/8/8/8/8 w - -", 0, "its own king in its way" },
+        { "8/8/8/8/p7/8/8/4K1k1 b - -", -1, "a black pawn, the white king four steps off" },
+    };
+    for (const auto& c : cases) {
+        JudgeTrace trace;
+        JudgeTraceOf(Load(c.fen), trace);
+        EXPECT_EQ(trace.count[JT_UNSTOPPABLE], c.count) << c.what << ": " << c.fen;
+    }
+}
+
+// The score kept for a position is given back only for the same key: a
+// position whose key shares the entry but not the rest scores as its own.
+TEST(JudgeEval, KeptScoresAreTheirOwnPositions) {
+    EnsureTables();
+    Position a = Load("r3k2r/pp1n1ppp/2p1pn2/q7/1bPP4/2N1PN2/PP1B1PPP/R2QKB1R b KQkq -");
+    Position b = Load("8/5pk1/6p1/3P4/2K5/8/5PPP/8 b - -");
+    JudgeTrace trace_a, trace_b;
+    JudgeTraceOf(a, trace_a);
+    JudgeTraceOf(b, trace_b);
+    int score_a = ScoreOfTrace(trace_a, a.side), score_b = ScoreOfTrace(trace_b, b.side);
+    ASSERT_NE(score_a, score_b);
+    const Key others[] = { a.key ^ (1ULL << 63), a.key ^ (1ULL << 20), a.key ^ (1ULL << 16), a.key ^ 1 };
+    for (Key other : others) {
+        EXPECT_EQ(JudgeEval(a), score_a);
+        b.key = other;
+        EXPECT_EQ(JudgeEval(b), score_b) << std::hex << other;
+        EXPECT_EQ(JudgeEval(b), score_b) << std::hex << other;
+        EXPECT_EQ(JudgeEval(a), score_a);
     }
 }
 

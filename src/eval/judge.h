@@ -42,6 +42,15 @@ enum JudgeTerm {
     JT_HANGING_MOVER,                 // enemy pieces attacked and not defended
     JT_HANGING_WAITER,
     JT_TEMPO,
+    JT_OUTPOST,                       // 2: knight, bishop on ranks 4-6, defended by a pawn
+                                      // and out of reach of the enemy pawns
+    JT_SAFE_CHECK = JT_OUTPOST + 2,   // 4: knight, bishop, rook, queen squares that check
+                                      // the enemy king, reached and not attacked by it
+    JT_UNSTOPPABLE = JT_SAFE_CHECK + 4,  // passed pawns the bare enemy king cannot catch
+    JT_PASSED_SUPPORTED,              // defended by a pawn, x (rank - 1)
+    JT_ROOK_BEHIND_PASSED,            // an own rook behind it on its file, x (rank - 1)
+    JT_KNIGHT_PAWNS,                  // knights x (own pawns - 5)
+    JT_ROOK_PAWNS,                    // rooks x (own pawns - 5)
     JT_COUNT
 };
 

@@ -7,7 +7,10 @@
 // takes the steps. Every tenth position is held out and its error printed.
 //
 //     build/tune_judge build/tune/data.txt [--iterations 4000] [--ridge 1e-9]
-//                      [--write src/eval/judge_weights.cpp]
+//                      [--drop FIRST COUNT] [--write src/eval/judge_weights.cpp]
+//
+// --drop leaves COUNT terms from FIRST (JudgeTerm numbers) out of the fit,
+// to see what they are worth: the held-out error with and without them.
 //
 // The data is made by tools/tune/make_data.py (lines "FEN;score", the score
 // in centipawns from the side to move's point of view).
@@ -50,7 +53,11 @@ static std::string TermName(int t) {
     static const char* late[] = { "king danger", "pawn threat, mover", "pawn threat, waiter",
                                   "minor threat, mover", "minor threat, waiter",
                                   "rook threat, mover", "rook threat, waiter", "hanging, mover",
-                                  "hanging, waiter", "tempo" };
+                                  "hanging, waiter", "tempo",
+                                  "outpost: knight", "outpost: bishop", "safe check: knight",
+                                  "safe check: bishop", "safe check: rook", "safe check: queen",
+                                  "unstoppable passed pawn", "passed: supported",
+                                  "passed: rook behind", "knights x pawns", "rooks x pawns" };
     char buf[64];
     if (t < JT_PSQ)
         return std::string("material ") + pieces[t - JT_MATERIAL];
@@ -130,6 +137,8 @@ int main(int argc, char** argv) {
     // A small pull toward zero of every weight but material's, so that
     // terms few positions have (a king on the eighth rank) stay small.
     double ridge = 0;
+    // Terms left out of the fit (--drop first count), their weights 0.
+    std::vector<bool> dropped(JT_COUNT);
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--iterations") == 0 && i + 1 < argc)
             iterations = atoi(argv[++i]);
@@ -137,7 +146,11 @@ int main(int argc, char** argv) {
             out = argv[++i];
         else if (strcmp(argv[i], "--ridge") == 0 && i + 1 < argc)
             ridge = atof(argv[++i]);
-        else if (strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
+        else if (strcmp(argv[i], "--drop") == 0 && i + 2 < argc) {
+            int first = atoi(argv[++i]), n = atoi(argv[++i]);
+            for (int t = first; t < first + n; t++)
+                dropped[t] = true;
+        } else if (strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
             rate = atof(argv[++i]);
         else
             data = argv[i];
@@ -177,7 +190,7 @@ int main(int argc, char** argv) {
         Sample s;
         s.first = (int)terms.size();
         for (int t = 0; t < JT_COUNT; t++)
-            if (trace.count[t]) {
+            if (trace.count[t] && !dropped[t]) {
                 terms.push_back(t);
                 counts.push_back(trace.count[t]);
             }
