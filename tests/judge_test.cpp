@@ -149,6 +149,7 @@ int ScoreOfTrace(const JudgeTrace& t, int side) {
 
 TEST(JudgeEval, TheTunersTermsGiveTheScore) {
     EnsureTables();
+    ReserveJudgeScores();
     std::mt19937 rng(19);
     for (int game = 0; game < 20; game++) {
         Position pos = Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
@@ -196,8 +197,11 @@ TEST(JudgeEval, UnstoppablePassedPawnsByTheRuleOfTheSquare) {
 
 // The score kept for a position is given back only for the same key: a
 // position whose key shares the entry but not the rest scores as its own.
+// The keys below differ from a's in one bit: above those that pick the
+// entry (the same entry) or among them (another).
 TEST(JudgeEval, KeptScoresAreTheirOwnPositions) {
     EnsureTables();
+    ReserveJudgeScores();
     Position a = Load("r3k2r/pp1n1ppp/2p1pn2/q7/1bPP4/2N1PN2/PP1B1PPP/R2QKB1R b KQkq -");
     Position b = Load("8/5pk1/6p1/3P4/2K5/8/5PPP/8 b - -");
     JudgeTrace trace_a, trace_b;

@@ -3,6 +3,8 @@
 // a sink: JudgeEval's weighs them as they come, the tuner's counts them.
 #include "eval/judge.h"
 
+#include <stdlib.h>
+
 #include "board/attacks.h"
 #include "board/bitboard.h"
 
@@ -350,9 +352,23 @@ static void Terms(const Position& pos, Sink& sink) {
 // the entry, which holds the whole key and the score + 0x8000 (never 0, so
 // an empty entry matches nothing). The search meets the same position
 // again through transpositions and from one iteration to the next.
-static const int CACHE_BITS = 14;
-static Key kept_key[1 << CACHE_BITS];
-static uint16_t kept_score[1 << CACHE_BITS];
+// Allocated once at the start, not carried in the program as zeros.
+static const int KEPT_BITS = 16;
+static Key* kept_key = nullptr;
+static uint16_t* kept_score = nullptr;
+
+void ReserveJudgeScores() {
+    if (kept_key)
+        return;
+    kept_key = (Key*)calloc(1 << KEPT_BITS, sizeof(Key));
+    kept_score = (uint16_t*)calloc(1 << KEPT_BITS, sizeof(uint16_t));
+    if (!kept_key || !kept_score) {
+        free(kept_key);
+        free(kept_score);
+        kept_key = nullptr;
+        kept_score = nullptr;
+    }
+}
 
 // The score, weighed afresh.
 __attribute__((hot, noinline)) static int WeighedScore(const Position& pos) {
@@ -368,7 +384,9 @@ __attribute__((hot, noinline)) static int WeighedScore(const Position& pos) {
 }
 
 int JudgeEval(const Position& pos) {
-    int index = (int)(pos.key & ((1 << CACHE_BITS) - 1));
+    if (!kept_key)
+        return WeighedScore(pos);
+    int index = (int)(pos.key & ((1 << KEPT_BITS) - 1));
     if (kept_key[index] == pos.key && kept_score[index] != 0)
         return (int)kept_score[index] - 0x8000;
     int score = WeighedScore(pos);

@@ -77,6 +77,10 @@ extern bool judge_eval_on;
 // line and cold, so that StaticEval's default path stays as it was.
 __attribute__((noinline, cold)) int JudgeEval(const Position& pos);
 
+// Allocates the table of scores JudgeEval keeps, once, at the engine's
+// start; without it (the memory refused) every position is weighed afresh.
+void ReserveJudgeScores();
+
 // The terms of pos; JudgeEval is their weighed sum.
 void JudgeTraceOf(const Position& pos, JudgeTrace& trace);
 

@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "board/fen.h"
+#include "eval/judge.h"
 #include "search/convert.h"
 #include "search/level.h"
 #include "search/search.h"
@@ -180,6 +181,7 @@ void CommandLoop() {
     LoadFen(pos, START_FEN);
     HashResize(HASH_DEFAULT_MB);
     ReserveLookTable();
+    ReserveJudgeScores();
 
     static char line[LINE_SIZE];
     while (ReadCommandLine(line))
