@@ -4,6 +4,7 @@
 #include "eval/judge.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
@@ -360,14 +361,17 @@ static uint16_t* kept_score = nullptr;
 void ReserveJudgeScores() {
     if (kept_key)
         return;
-    kept_key = (Key*)calloc(1 << KEPT_BITS, sizeof(Key));
-    kept_score = (uint16_t*)calloc(1 << KEPT_BITS, sizeof(uint16_t));
-    if (!kept_key || !kept_score) {
-        free(kept_key);
-        free(kept_score);
-        kept_key = nullptr;
-        kept_score = nullptr;
+    Key* keys = (Key*)malloc((1 << KEPT_BITS) * sizeof(Key));
+    uint16_t* scores = (uint16_t*)malloc((1 << KEPT_BITS) * sizeof(uint16_t));
+    if (!keys || !scores) {
+        free(keys);
+        free(scores);
+        return;
     }
+    memset(keys, 0, (1 << KEPT_BITS) * sizeof(Key));
+    memset(scores, 0, (1 << KEPT_BITS) * sizeof(uint16_t));
+    kept_key = keys;
+    kept_score = scores;
 }
 
 // The score, weighed afresh.
