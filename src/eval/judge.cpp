@@ -358,6 +358,13 @@ static const int KEPT_BITS = 16;
 static Key* kept_key = nullptr;
 static uint16_t* kept_score = nullptr;
 
+// Kept apart from the allocation, so that the compiler does not make the
+// two one call of calloc, which the Windows programs' C library leaves out.
+__attribute__((noinline)) static void EmptyKeptScores() {
+    memset(kept_key, 0, (1 << KEPT_BITS) * sizeof(Key));
+    memset(kept_score, 0, (1 << KEPT_BITS) * sizeof(uint16_t));
+}
+
 void ReserveJudgeScores() {
     if (kept_key)
         return;
@@ -368,10 +375,9 @@ void ReserveJudgeScores() {
         free(scores);
         return;
     }
-    memset(keys, 0, (1 << KEPT_BITS) * sizeof(Key));
-    memset(scores, 0, (1 << KEPT_BITS) * sizeof(uint16_t));
     kept_key = keys;
     kept_score = scores;
+    EmptyKeptScores();
 }
 
 // The score, weighed afresh.
