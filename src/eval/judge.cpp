@@ -113,9 +113,9 @@ static Bitboard FileFill(Bitboard b) {
     return b;
 }
 
-// The squares ahead of a set of pawns on their own and the neighbouring
-// files, as seen by colour `color`: where enemy pawns stop a pawn being passed.
-static Bitboard FrontSpan(Bitboard pawns, int color) {
+// The squares strictly ahead of a set of pawns of the colour, on their own
+// files.
+static Bitboard FileAhead(Bitboard pawns, int color) {
     Bitboard s = color == WHITE ? pawns << 8 : pawns >> 8;
     if (color == WHITE) {
         s |= s << 8;
@@ -126,23 +126,25 @@ static Bitboard FrontSpan(Bitboard pawns, int color) {
         s |= s >> 16;
         s |= s >> 32;
     }
-    return s | ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
+    return s;
+}
+
+// The squares of the files beside those of a set.
+static Bitboard BesideFiles(Bitboard s) {
+    return ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
+}
+
+// The squares ahead of a set of pawns on their own and the neighbouring
+// files, as seen by colour `color`: where enemy pawns stop a pawn being passed.
+static Bitboard FrontSpan(Bitboard pawns, int color) {
+    Bitboard s = FileAhead(pawns, color);
+    return s | BesideFiles(s);
 }
 
 // The squares a set of pawns of the colour attacks now or can come to
 // attack as they go forward.
 static Bitboard AttackSpan(Bitboard pawns, int color) {
-    Bitboard s = color == WHITE ? pawns << 8 : pawns >> 8;
-    if (color == WHITE) {
-        s |= s << 8;
-        s |= s << 16;
-        s |= s << 32;
-    } else {
-        s |= s >> 8;
-        s |= s >> 16;
-        s |= s >> 32;
-    }
-    return ((s & ~FILE_H) << 1) | ((s & ~FILE_A) >> 1);
+    return BesideFiles(FileAhead(pawns, color));
 }
 
 // King steps between two squares.
@@ -275,7 +277,7 @@ static void PawnTerms(const Position& pos, int color, const SideAttacks* att, Si
     sink.Add(JT_ROOK_PAWNS, sign * Count(PiecesOf(pos, color, ROOK)) * pawns_less_five);
     sink.Add(JT_DOUBLED, sign * (Count(own) - Count((Bitboard)files)));
     sink.Add(JT_ISOLATED, sign * Count(own & ((Bitboard)lonely * FILE_A)));
-    sink.Add(JT_PHALANX, sign * Count(own & (((own & ~FILE_H) << 1) | ((own & ~FILE_A) >> 1))));
+    sink.Add(JT_PHALANX, sign * Count(own & BesideFiles(own)));
     sink.Add(JT_SUPPORTED, sign * Count(own & PawnAttacksOf(own, color)));
 
     // Shelter: the king's file and its neighbours, one and two ranks ahead.
