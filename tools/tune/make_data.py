@@ -17,6 +17,10 @@ written as +-3000).
 
     tools/tune/make_data.py --out build/tune/data.txt --minutes 30 --jobs 5
 
+With --uneven, one side (either, at random) plays at a level from 0 to 5 and
+the other from 15 to 20, so that more of the positions have a side far
+ahead; --seed sets the games apart from another run's.
+
 Each job runs one Stockfish process; the games are seeded by job and game
 number, so a run is repeatable up to the searches' timing.
 """
@@ -113,13 +117,17 @@ def quiet(fen, move):
 
 
 def job(index, args):
-    rng = random.Random(1000 + index)
+    rng = random.Random(1000 + index + 100 * args.seed)
     eng = Engine(args.stockfish)
     out = open(f"{args.out}.{index}", "a")
     deadline = time.time() + args.minutes * 60
     games = 0
     while time.time() < deadline:
         skill = [rng.randint(0, 20), rng.randint(0, 20)]
+        if args.uneven:
+            skill = [rng.randint(0, 5), rng.randint(15, 20)]
+            if rng.random() < 0.5:
+                skill.reverse()
         eng.send("ucinewgame")
         moves = []
         decided = 0
@@ -157,6 +165,8 @@ def main():
     ap.add_argument("--nodes", type=int, default=3000)
     ap.add_argument("--sample", type=float, default=0.5)
     ap.add_argument("--max-plies", type=int, default=240)
+    ap.add_argument("--uneven", action="store_true")
+    ap.add_argument("--seed", type=int, default=0)
     ap.add_argument("--stockfish", default="/usr/games/stockfish")
     ap.add_argument("--job", type=int, default=-1, help=argparse.SUPPRESS)
     args = ap.parse_args()

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Scores the positions of a training file again, at another depth.
+
+Reads make_data.py's lines ("FEN;score"), takes every STEP-th from the
+first (--step, so that a tenth of them, the ones tune_judge holds out, stays
+a tenth), has Stockfish score each at --depth and writes them, in the same
+order, with the new score:
+
+    tools/tune/relabel.py build/tune/all.txt --out build/tune/d12.txt --depth 12 --step 4 --jobs 5
+
+The positions keep their order, so that the tuner holds out the same ones
+of both files (with --step 4, line i of the output is line 4i of the input,
+and the tuner's every tenth line of one is every fortieth of the other).
+Each job runs one Stockfish process and takes every JOBS-th position.
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+MATE_SCORE = 3000
+
+
+def score_all(fens, depth, stockfish, out_path):
+    p = subprocess.Popen([stockfish], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         text=True, bufsize=1)
+
+    def send(line):
+        p.stdin.write(line + "\n")
+
+    def until(word):
+        lines = []
+        while True:
+            line = p.stdout.readline()
+            if not line:
+                raise RuntimeError("engine ended")
+            lines.append(line)
+            if line.startswith(word):
+                return lines
+
+    send("uci")
+    until("uciok")
+    send("setoption name Threads value 1")
+    send("setoption name Hash value 16")
+    send("isready")
+    until("readyok")
+    with open(out_path, "w") as out:
+        for fen in fens:
+            send("position fen " + fen)
+            send(f"go depth {depth}")
+            score = None
+            for line in until("bestmove"):
+                t = line.split()
+                if t and t[0] == "info" and "score" in t and "pv" in t:
+                    i = t.index("score")
+                    if t[i + 1] == "cp":
+                        score = int(t[i + 2])
+                    elif t[i + 1] == "mate":
+                        score = MATE_SCORE if int(t[i + 2]) > 0 else -MATE_SCORE
+            out.write(f"{fen};{'' if score is None else score}\n")
+            out.flush()
+    send("quit")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("data")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--depth", type=int, default=12)
+    ap.add_argument("--step", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=5)
+    ap.add_argument("--stockfish", default="/usr/games/stockfish")
+    ap.add_argument("--job", type=int, default=-1, help=argparse.SUPPRESS)
+    args = ap.parse_args()
+    with open(args.data) as f:
+        fens = [line.split(";")[0] for line in f if ";" in line][::args.step]
+    if args.job >= 0:
+        score_all(fens[args.job::args.jobs], args.depth, args.stockfish, f"{args.out}.{args.job}")
+        return
+    children = [subprocess.Popen([sys.executable, __file__, *sys.argv[1:], "--job", str(i)])
+                for i in range(args.jobs)]
+    for c in children:
+        c.wait()
+    parts = []
+    for i in range(args.jobs):
+        with open(f"{args.out}.{i}") as f:
+            parts.append(f.read().splitlines())
+    with open(args.out, "w") as whole:
+        for k in range(len(fens)):
+            line = parts[k % args.jobs][k // args.jobs]
+            if not line.endswith(";"):
+                whole.write(line + "\n")
+    for i in range(args.jobs):
+        os.remove(f"{args.out}.{i}")
+    print(f"{len(fens)} positions scored at depth {args.depth}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
