@@ -86,11 +86,17 @@ def main():
     for i in range(args.jobs):
         with open(f"{args.out}.{i}") as f:
             parts.append(f.read().splitlines())
+    unscored = 0
     with open(args.out, "w") as whole:
         for k in range(len(fens)):
             line = parts[k % args.jobs][k // args.jobs]
-            if not line.endswith(";"):
+            if line.endswith(";"):
+                unscored += 1
+            else:
                 whole.write(line + "\n")
+    if unscored:
+        print(f"{unscored} positions without a score left out: the order no longer matches",
+              file=sys.stderr)
     for i in range(args.jobs):
         os.remove(f"{args.out}.{i}")
     print(f"{len(fens)} positions scored at depth {args.depth}", file=sys.stderr)

@@ -185,7 +185,7 @@ static bool Load(const char* path, const std::vector<bool>& dropped, const Far& 
         s.target = Sigmoid(score);
         int st = StaticEval(pos);
         s.static_eval = pos.side == WHITE ? st : -st;
-        s.far = apart >= far.low && apart <= far.high;
+        s.far = far.high > 0 && apart >= far.low && apart <= far.high;
         s.weight = s.far ? far.weight : 1;
         samples.push_back(s);
     }
