@@ -58,6 +58,34 @@ export async function startUci() {
   document.body.dataset.engine = 'ready';
 }
 
+// Starts another engine, for the review's searches alone (play and the
+// analysis keep to state.uci); its lines go to no log. Resolves once it has
+// said uciok and readyok to { uci, dead, terminate }: dead a promise that
+// rejects when it fails or stops; rejects so when that comes first.
+export async function startExtraEngine() {
+  let uci = null;
+  let fail;
+  const dead = new Promise((resolve, reject) => {
+    fail = reject;
+  });
+  dead.catch(() => {});
+  const client = startEngine({
+    workerUrl: new URL('worker.js', document.baseURI).href,
+    wasmUrl: new URL('pelimora.wasm', document.baseURI).href,
+    onLine: (line) => uci && uci.receive(line),
+    onError: (text) => fail(new Error(`an engine of the review failed: ${text}`)),
+    onExit: () => fail(new Error('an engine of the review stopped')),
+  });
+  uci = new Uci((line) => client.send(line));
+  try {
+    await Promise.race([uci.init(), dead]);
+  } catch (e) {
+    client.terminate();
+    throw e;
+  }
+  return { uci, dead, terminate: () => client.terminate() };
+}
+
 // Searches the game's position now with the words of a go command, its
 // info lines shown as state.think while the game is unchanged (the same
 // generation). Resolves to { bestmove, cancelled, stale, refusal, last }:
