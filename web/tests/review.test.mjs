@@ -491,6 +491,23 @@ describe('the walk on several engines', () => {
     }
     assert.equal(await done, true);
     assert.deepEqual(log.filter(([, , deep]) => !deep).map(([, i]) => i), [0, 1, 2, 3, 4, 5, 6]);
+    assert.ok(extra.pending === null && log.some(([k]) => k === 1));
+    // It was the walk's alone: none runs now, and the next walk is the
+    // review's own engine's.
+    assert.equal(review.addEngine(extra), false);
+    const again = new Review(input, { engines: [own] });
+    const next = again.run();
+    await settle();
+    assert.equal(again.addEngine(extra), true);
+    await again.stop();
+    assert.equal(await next, false);
+    assert.equal(again.addEngine(extra), false, 'nor once stopped');
+    const resumed = again.run();
+    await settle();
+    assert.deepEqual(searching([own, extra], log), [0, null], 'a resumed walk without the engine that joined the last');
+    own.stop();
+    again.stop();
+    await resumed;
   });
 });
 

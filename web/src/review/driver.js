@@ -20,7 +20,7 @@
 //
 // Several engines: engines: [{ analyse, stop }] instead of analyse and
 // stopAnalysis, with the budget of budgetFor(n) and verifyFor(n);
-// review.addEngine(engine) joins one to the review, while it runs too.
+// review.addEngine(engine) joins one to the walk that runs, for it alone.
 // An engine whose analyse() fails leaves the walk, its position searched
 // by another; the walk fails only when no engine is left (a resumed walk
 // asks every engine again).
@@ -108,14 +108,17 @@ export class Review {
     // a deeper check), the engines' loops, and what waits for a search to end.
     this.busy = new Map();
     this.loops = [];
+    this.guests = [];
     this.waiting = [];
   }
 
-  // Adds an engine to those that search for the review; one added while it
-  // runs takes the next position at once.
+  // An engine that joins the walk that runs, for that walk alone: it takes
+  // the next position at once. Nothing when no walk runs.
   addEngine(engine) {
-    this.engines.push(engine);
-    if (this.running && !this.stopping) this.loops.push(this.serve(engine));
+    if (!this.running || this.stopping) return false;
+    this.guests.push(engine);
+    this.loops.push(this.serve(engine));
+    return true;
   }
 
   // The number of positions that need the engine, and of those analysed.
@@ -180,9 +183,11 @@ export class Review {
   async walk() {
     this.busy.clear();
     this.failure = null;
+    this.guests = [];
     this.loops = this.engines.map((engine) => this.serve(engine));
     // The loops of engines added meanwhile are waited for too.
     for (let k = 0; k < this.loops.length; k++) await this.loops[k];
+    this.guests = [];
     if (this.stopping) return false;
     if (!this.done) {
       if (this.failure) throw this.failure;
@@ -279,7 +284,7 @@ export class Review {
   stop() {
     if (!this.running) return Promise.resolve(false);
     this.stopping = true;
-    for (const engine of this.engines) if (engine.stop) engine.stop();
+    for (const engine of [...this.engines, ...this.guests]) if (engine.stop) engine.stop();
     this.wake();
     return this.running;
   }

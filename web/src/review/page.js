@@ -143,16 +143,13 @@ function startExtras(r) {
   let ended = false;
   for (let k = 1; k < r.engines; k++) {
     startExtraEngine().then((e) => {
-      if (ended || !r.review.running) {
-        e.terminate();
-        return;
-      }
-      started.push(e);
       const go = engineAnalyse(uciGo(e.uci));
-      r.review.addEngine({
+      const joined = !ended && r.review.addEngine({
         analyse: (fen, budget) => Promise.race([go(fen, budget), e.dead]),
         stop: () => e.uci.stop(),
       });
+      if (joined) started.push(e);
+      else e.terminate();
     }, () => {});
   }
   return () => {
