@@ -51,6 +51,7 @@ export const budgetFor = (n) => (pool(n) === 1 ? BUDGET
   : { depth: BUDGET.depth + pool(n) - 1, movetime: BUDGET.movetime * pool(n) });
 export const verifyFor = (n) => (pool(n) === 1 ? VERIFY
   : { depth: VERIFY.depth + pool(n) - 1, movetime: VERIFY.movetime * pool(n) });
+
 // A loss this near the mistake's mark or above it is checked; so is a move
 // after which its side's expected result rises by as much (the engine
 // misjudged one of the two positions).
