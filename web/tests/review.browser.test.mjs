@@ -200,7 +200,7 @@ describe('the review on a pool of engines', () => {
     assert.ok(workers.slice(3).every((w) => w.bestmoves > 0), `the resumed walk's extra engines searched: ${JSON.stringify(workers)}`);
     // The page's engine searched at the budget of three.
     const log = await page.textContent('#engine-log');
-    assert.match(log, /> go depth 13 movetime 3000/);
+    assert.match(log, /> go depth 13 movetime 2000/);
     assert.doesNotMatch(log, /> go depth 11 movetime 1000/);
 
     // Kept across a reload, done; the game's analysis goes on on the page's engine alone.

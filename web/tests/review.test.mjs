@@ -337,13 +337,13 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 const searching = (engines, log) => engines.map((e, k) => (e.pending ? log.filter(([x]) => x === k).at(-1)[1] : null));
 
 describe('the walk on several engines', () => {
-  test('the budgets by the machine\'s cores: one engine as before, a ply and a second more for each further one', () => {
+  test('the budgets by the machine\'s cores: one engine as before, a ply deeper for each further one and a second more up to two', () => {
     const cases = [
       // cores, engines, walk, deeper check
       [undefined, 1, BUDGET, VERIFY], [1, 1, BUDGET, VERIFY], [2, 1, BUDGET, VERIFY],
       [3, 2, { depth: 12, movetime: 2000 }, { depth: 17, movetime: 3000 }],
-      [4, 3, { depth: 13, movetime: 3000 }, { depth: 18, movetime: 4500 }],
-      [16, 3, { depth: 13, movetime: 3000 }, { depth: 18, movetime: 4500 }],
+      [4, 3, { depth: 13, movetime: 2000 }, { depth: 18, movetime: 4500 }],
+      [16, 3, { depth: 13, movetime: 2000 }, { depth: 18, movetime: 4500 }],
     ];
     for (const [cores, n, budget, verify] of cases) {
       assert.equal(enginesFor(cores), n, `${cores} cores`);

@@ -42,13 +42,16 @@ export const VERIFY_MAX = 20;
 export const MAX_ENGINES = 3;
 export const enginesFor = (cores) => Math.max(1, Math.min(MAX_ENGINES, (Math.floor(cores) || 1) - 1));
 
-// The budgets of a review on n engines: a ply deeper and 1 s more a
-// position for each engine beyond the first (and 1.5 s more for a deeper
-// check), so that a game takes about the time it takes on one engine at
-// BUDGET and VERIFY, which are those of n = 1.
+// The budgets of a review on n engines: a ply deeper for each engine
+// beyond the first, and 1 s more a position up to POOL_MOVETIME (1.5 s
+// more for a deeper check), so that a game takes about the time it takes
+// on one engine at BUDGET and VERIFY, which are those of n = 1: at 3 s a
+// position, three engines took half as long again as one (docs/web.md,
+// "Time").
+export const POOL_MOVETIME = 2000;
 const pool = (n) => Math.max(1, Math.min(MAX_ENGINES, Math.floor(n) || 1));
 export const budgetFor = (n) => (pool(n) === 1 ? BUDGET
-  : { depth: BUDGET.depth + pool(n) - 1, movetime: BUDGET.movetime * pool(n) });
+  : { depth: BUDGET.depth + pool(n) - 1, movetime: Math.min(POOL_MOVETIME, BUDGET.movetime * pool(n)) });
 export const verifyFor = (n) => (pool(n) === 1 ? VERIFY
   : { depth: VERIFY.depth + pool(n) - 1, movetime: VERIFY.movetime * pool(n) });
 
