@@ -142,19 +142,20 @@ function startExtras(r) {
   const started = [];
   let ended = false;
   for (let k = 1; k < r.engines; k++) {
-    startExtraEngine().then((e) => {
-      const go = engineAnalyse(uciGo(e.uci));
+    const extra = startExtraEngine();
+    started.push(extra);
+    extra.ready.then(({ uci, dead }) => {
+      const go = engineAnalyse(uciGo(uci));
       const joined = !ended && r.review.addEngine({
-        analyse: (fen, budget) => Promise.race([go(fen, budget), e.dead]),
-        stop: () => e.uci.stop(),
+        analyse: (fen, budget) => Promise.race([go(fen, budget), dead]),
+        stop: () => uci.stop(),
       });
-      if (joined) started.push(e);
-      else e.terminate();
-    }, () => {});
+      if (!joined) extra.terminate();
+    }, () => extra.terminate());
   }
   return () => {
     ended = true;
-    for (const e of started) e.terminate();
+    for (const extra of started) extra.terminate();
   };
 }
 
