@@ -58,6 +58,37 @@ export async function startUci() {
   document.body.dataset.engine = 'ready';
 }
 
+// Starts another engine, for the review's searches alone (play and the
+// analysis keep to state.uci); its lines go to no log. Returns { ready,
+// terminate }: ready resolves once it has said uciok and readyok to { uci,
+// dead }, dead a promise that rejects when it fails or stops; ready rejects
+// so when that comes first. terminate() ends it, ready or not.
+export function startExtraEngine() {
+  let uci = null;
+  let fail;
+  const dead = new Promise((resolve, reject) => {
+    fail = reject;
+  });
+  dead.catch(() => {});
+  let client = null;
+  const ready = (async () => {
+    client = startEngine({
+      workerUrl: new URL('worker.js', document.baseURI).href,
+      wasmUrl: new URL('pelimora.wasm', document.baseURI).href,
+      onLine: (line) => uci && uci.receive(line),
+      onError: (text) => fail(new Error(`an engine of the review failed: ${text}`)),
+      onExit: () => fail(new Error('an engine of the review stopped')),
+    });
+    uci = new Uci((line) => client.send(line));
+    await Promise.race([uci.init(), dead]);
+    return { uci, dead };
+  })();
+  return {
+    ready,
+    terminate: () => client && client.terminate(),
+  };
+}
+
 // Searches the game's position now with the words of a go command, its
 // info lines shown as state.think while the game is unchanged (the same
 // generation). Resolves to { bestmove, cancelled, stale, refusal, last }:

@@ -6,14 +6,18 @@
 // positions whose search reached the budget's depth, the positions checked,
 // and the marks. Checks nothing.
 //
-//     node web/tests/review-speed.mjs [--root dist/web] [--runs 1] [--pgn file.pgn --game N]
+//     node web/tests/review-speed.mjs [--root dist/web] [--runs 1] [--pgn file.pgn --game N] [--cores N]
 //
+// --cores: the page told the machine has N cores (the review runs one
+// engine fewer, at most three; --cores 2 is one engine), instead of this
+// machine's count.
 // --pgn: the Nth game (from 1) of a PGN file instead, reviewed to its end.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
+import { enginesFor } from '../src/review/driver.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const arg = (name, fallback) => {
@@ -22,6 +26,7 @@ const arg = (name, fallback) => {
 };
 const root = path.resolve(arg('--root', path.join(here, '..', '..', 'dist', 'web')));
 const runs = Number(arg('--runs', '1'));
+const cores = arg('--cores') ? Number(arg('--cores')) : undefined;
 
 export const GAME_80 = '[Event "Hoogovens"]\n[Site "Wijk aan Zee"]\n[Date "1999.01.20"]\n'
   + '[White "Kasparov, Garry"]\n[Black "Topalov, Veselin"]\n[Result "*"]\n\n'
@@ -48,7 +53,11 @@ const server = await serve({ root, port: 0 });
 const browser = await chromium.launch({ executablePath: chromiumPath });
 try {
   for (let run = 0; run < runs; run++) {
-    const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    if (cores) {
+      await context.addInitScript((n) => Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => n }), cores);
+    }
+    const page = await context.newPage();
     await page.goto(server.url);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 30000 });
     if (!await page.$eval('#pgn-open-box', (d) => d.open)) await page.click('#pgn-open-box summary');
@@ -68,7 +77,8 @@ try {
     const summary = await page.$$eval('#review-summary tr[data-color]', (rows) => rows
       .map((r) => [...r.children].map((c) => c.textContent).join(' ')));
     const count = await page.textContent('#review-count');
-    console.log(`${plies} plies, ${plies + 1} positions: ${seconds.toFixed(1)} s (the walk ${walked.toFixed(1)} s); `
+    const engines = enginesFor(await page.evaluate(() => navigator.hardwareConcurrency));
+    console.log(`${engines} engine${engines > 1 ? 's' : ''}; ${plies} plies, ${plies + 1} positions: ${seconds.toFixed(1)} s (the walk ${walked.toFixed(1)} s); `
       + `depth reached in ${(reached * 100).toFixed(0)}% of the positions; ${count}`);
     console.log(`marks: ${marks.join(' ')}`);
     console.log(`summary (?! ? ?? loss accuracy): ${summary.join(' | ')}`);

@@ -4,7 +4,8 @@
 // page's button (the blunder marked, the better move and its arrow beside
 // the one played, the summary, the step to the mistake, the PGN export
 // with the review); a game played on the board reviewed, stopped, resumed
-// and kept across reloads.
+// and kept across reloads; a review on a pool of three engines (a machine
+// of four cores), stopped and resumed.
 //
 //     node web/tests/review.browser.test.mjs [--root dist/web] [--out build/web-test]
 import { describe, test } from 'node:test';
@@ -15,8 +16,8 @@ import path from 'node:path';
 import { parseComment, parsePgn } from 'chessops/pgn';
 import { Game } from '../src/game.js';
 import {
-  PHONE, chromiumPath, clickMove, explained, moveList, openPage, out, reload, screenshot, useBrowser, waitForBoard,
-  waitForPlies,
+  DESKTOP, PHONE, browser, chromiumPath, clickMove, explained, moveList, out, ready, reload, screenshot, server,
+  useBrowser, waitForBoard, waitForPlies,
 } from './page-driver.mjs';
 
 if (!chromiumPath()) {
@@ -25,6 +26,40 @@ if (!chromiumPath()) {
 }
 
 useBrowser();
+
+// The page on a machine of that many cores, whatever this one has (the
+// review runs one engine fewer, at most three: two cores, the page's
+// engine alone, as on any small machine). Each Worker the page starts is
+// noted in window.workers: its bestmoves, and whether it was ended.
+async function openPage(options = DESKTOP, cores = 2) {
+  const context = await browser.newContext({ ...options, acceptDownloads: true });
+  await context.addInitScript((n) => {
+    Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => n, configurable: true });
+    const Base = window.Worker;
+    window.workers = [];
+    window.Worker = class extends Base {
+      constructor(...args) {
+        super(...args);
+        this.noted = { bestmoves: 0, ended: false };
+        window.workers.push(this.noted);
+        this.addEventListener('message', ({ data }) => {
+          if (typeof data?.line === 'string' && data.line.startsWith('bestmove')) this.noted.bestmoves++;
+        });
+      }
+
+      terminate() {
+        this.noted.ended = true;
+        super.terminate();
+      }
+    };
+  }, cores);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(server.url);
+  await ready(page);
+  return page;
+}
 
 // The review over, its doubtful marks checked too: nothing changes after it.
 // The review's deeper checks take a while on a slow or loaded host.
@@ -125,6 +160,58 @@ describe('the review of an opened PGN', () => {
 
     await page.click('#review-close');
     await page.waitForSelector('body[data-mode=analysis]');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+});
+
+// The first 20 plies of Kasparov - Topalov, Wijk aan Zee 1999.
+const OPENING_20 = '[Event "Hoogovens"]\n[White "Kasparov, Garry"]\n[Black "Topalov, Veselin"]\n[Result "*"]\n\n'
+  + '1. e4 d6 2. d4 Nf6 3. Nc3 g6 4. Be3 Bg7 5. Qd2 c6 6. f3 b5 7. Nge2 Nbd7 8. Bh6 Bxh6 9. Qxh6 Bb7 10. a3 e5 *\n';
+
+describe('the review on a pool of engines', () => {
+  test('three engines on four cores: the deeper budget, stopped with the extra engines ended, resumed to its end', { timeout: 500000 }, async () => {
+    const page = await openPage(DESKTOP, 4);
+    await openPgn(page, OPENING_20);
+    await page.click('#review-start');
+    await page.waitForSelector('body[data-mode=review]');
+    await explained(page, page.waitForFunction(() => document.querySelectorAll('#moves .move:not(.unreviewed)').length >= 2,
+      null, { timeout: 180000 }));
+    await page.click('#review-stop');
+    await page.waitForSelector('#review-resume:not([disabled])');
+    assert.match(await page.textContent('#review-count'), /stopped/);
+    // The page's engine and two for the review; those two end with the walk.
+    await explained(page, page.waitForFunction(() => window.workers.length === 3
+      && window.workers.slice(1).every((w) => w.ended), null, { timeout: 60000 }));
+    const stoppedAt = await reviewed(page);
+    assert.ok(stoppedAt < 20, `stopped at ${stoppedAt}`);
+
+    await page.click('#review-resume');
+    await reviewDone(page);
+    assert.match(await page.textContent('#review-count'), /^All 20 moves reviewed, at depth 13 in \d+% of the positions; \d+ checked deeper$/);
+    const [value, max] = await progress(page);
+    assert.equal(value, max);
+    assert.equal(max, 21);
+    assert.equal(await reviewed(page), 20);
+    const workers = await page.evaluate(() => window.workers);
+    assert.equal(workers.length, 5, 'two more for the resumed walk');
+    assert.ok(!workers[0].ended, 'the page\'s own engine stays');
+    assert.ok(workers.slice(1).every((w) => w.ended), 'the review\'s engines ended with it');
+    assert.ok(workers.slice(3).every((w) => w.bestmoves > 0), `the resumed walk's extra engines searched: ${JSON.stringify(workers)}`);
+    // The page's engine searched at the budget of three.
+    const log = await page.textContent('#engine-log');
+    assert.match(log, /> go depth 13 movetime 2000/);
+    assert.doesNotMatch(log, /> go depth 11 movetime 1000/);
+
+    // Kept across a reload, done; the game's analysis goes on on the page's engine alone.
+    const marks = await moveList(page);
+    await reload(page);
+    await page.waitForSelector('body[data-mode=review]');
+    assert.deepEqual(await moveList(page), marks);
+    assert.match(await page.textContent('#review-count'), /^All 20 moves/);
+    await page.click('#review-close');
+    await page.waitForSelector('body[data-mode=analysis]');
+    assert.equal(await page.evaluate(() => window.workers.length), 1, 'after the reload: the page\'s engine alone');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });

@@ -18,7 +18,9 @@ import {
   KEEP_GAMES, exercisesOf, judgeAnswer, keepFirst, practiceOrder, recordAnswer,
 } from '../src/review/mistakes.js';
 import { curveSource, fitSlope, readData, squaredError } from '../tools/review/fit-curve.mjs';
-import { BUDGET, Review, VERIFY } from '../src/review/driver.js';
+import {
+  BUDGET, MAX_ENGINES, Review, VERIFY, budgetFor, enginesFor, verifyFor,
+} from '../src/review/driver.js';
 import { reviewPgn } from '../src/review/pgn.js';
 
 const play = (game, line) => {
@@ -298,6 +300,214 @@ describe('the walk through a game', () => {
     const input = reviewInput(play(new Game(), 'g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8'));
     assert.deepEqual(input.positions[8].record, { score: { cp: 0 }, terminal: 'threefold repetition', pv: [] });
     assert.equal(input.positions[7].record, undefined);
+  });
+});
+
+// Engines whose searches end only when the test says: finish() answers an
+// engine's search from the table, fail() makes its analyse() fail (the
+// engine died), stop() answers as a stopped search does (short of the
+// budget). log has [engine, position, deep] in the order handed out.
+function heldEngines(count, input, byFen, log) {
+  const index = new Map(input.positions.map((p, i) => [p.fen, i]));
+  return Array.from({ length: count }, (_, k) => {
+    const engine = { pending: null };
+    engine.analyse = (fen, budget) => new Promise((resolve, reject) => {
+      assert.equal(engine.pending, null, `engine ${k} is given one search at a time`);
+      log.push([k, index.get(fen), budget === VERIFY || budget.depth > BUDGET.depth + 2]);
+      engine.pending = { resolve, reject, result: byFen.get(fen) };
+    });
+    const end = (how) => {
+      const p = engine.pending;
+      assert.ok(p, `engine ${k} searches`);
+      engine.pending = null;
+      how(p);
+    };
+    engine.finish = () => end((p) => p.resolve(p.result));
+    engine.fail = () => end((p) => p.reject(new Error('the engine stopped')));
+    engine.stop = () => engine.pending && end((p) => p.resolve({ ...p.result, depth: 3 }));
+    return engine;
+  });
+}
+
+// Every step the review takes on what has just ended: after it, the
+// engines are searching what they were handed.
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+// What each engine searches now: its position, or null.
+const searching = (engines, log) => engines.map((e, k) => (e.pending ? log.filter(([x]) => x === k).at(-1)[1] : null));
+
+describe('the walk on several engines', () => {
+  test('the budgets by the machine\'s cores: one engine as before, a ply deeper for each further one and a second more up to two', () => {
+    const cases = [
+      // cores, engines, walk, deeper check
+      [undefined, 1, BUDGET, VERIFY], [1, 1, BUDGET, VERIFY], [2, 1, BUDGET, VERIFY],
+      [3, 2, { depth: 12, movetime: 2000 }, { depth: 17, movetime: 3000 }],
+      [4, 3, { depth: 13, movetime: 2000 }, { depth: 18, movetime: 4500 }],
+      [16, 3, { depth: 13, movetime: 2000 }, { depth: 18, movetime: 4500 }],
+    ];
+    for (const [cores, n, budget, verify] of cases) {
+      assert.equal(enginesFor(cores), n, `${cores} cores`);
+      assert.deepEqual(budgetFor(n), budget, `${n} engines`);
+      assert.deepEqual(verifyFor(n), verify, `${n} engines`);
+    }
+    assert.equal(budgetFor(1), BUDGET, 'one engine: the budget itself');
+    assert.equal(verifyFor(1), VERIFY);
+    assert.deepEqual(budgetFor(MAX_ENGINES + 5), budgetFor(MAX_ENGINES));
+    assert.deepEqual(budgetFor(0), BUDGET);
+  });
+
+  test('each position searched by one engine, handed out in order whichever ends first; the checks shared out', async () => {
+    const { input, byFen } = scholar();
+    const log = [];
+    const engines = heldEngines(3, input, byFen, log);
+    const seen = [];
+    const review = new Review(input, { engines, onProgress: (r) => seen.push(r.judgements().length) });
+    const done = review.run();
+    await settle();
+    assert.deepEqual(searching(engines, log), [0, 1, 2]);
+    // The third ends first: it takes the next position; no move is judged
+    // before the first position's search is over.
+    engines[2].finish();
+    await settle();
+    assert.deepEqual(searching(engines, log), [0, 1, 3]);
+    assert.deepEqual(seen, [0]);
+    engines[0].finish();
+    await settle();
+    assert.deepEqual(seen, [0, 0], 'the first move waits for the position after it');
+    assert.deepEqual(searching(engines, log), [4, 1, 3]);
+    engines[1].finish();
+    await settle();
+    assert.deepEqual(searching(engines, log), [4, 5, 3]);
+    assert.deepEqual(seen, [0, 0, 2], 'the moves judged from the first on');
+    engines[1].finish();
+    await settle();
+    assert.deepEqual(searching(engines, log), [4, 6, 3]);
+    // The walk's last positions under way: nothing to check yet.
+    engines[1].finish();
+    await settle();
+    assert.deepEqual(searching(engines, log), [4, null, 3]);
+    engines[2].finish();
+    engines[0].finish();
+    await settle();
+    // The blunder's two positions checked at once by two engines.
+    assert.deepEqual(searching(engines, log).filter((i) => i !== null).sort(), [5, 6]);
+    for (const e of engines) if (e.pending) e.finish();
+    assert.equal(await done, true);
+    const walk = log.filter(([, , deep]) => !deep).map(([, i]) => i);
+    assert.deepEqual(walk, [0, 1, 2, 3, 4, 5, 6], 'each position once, in order');
+    assert.deepEqual(log.filter(([, , deep]) => deep).map(([, i]) => i).sort(), [5, 6]);
+    assert.ok(review.records.every(Boolean));
+    assert.equal(review.verified, 2);
+    assert.ok(review.done);
+    assert.deepEqual(review.judgements().map((j) => j.kind?.glyph), [undefined, undefined, undefined, undefined, undefined, '??', undefined]);
+  });
+
+  test('stopped with three searches under way, every one is stopped and dropped; resumed, they are done afresh', async () => {
+    const { input, byFen } = scholar();
+    const log = [];
+    const engines = heldEngines(3, input, byFen, log);
+    const review = new Review(input, { engines });
+    const first = review.run();
+    await settle();
+    engines[0].finish();
+    await settle();
+    assert.deepEqual(searching(engines, log), [3, 1, 2]);
+    assert.equal(await review.stop(), false);
+    assert.equal(await first, false);
+    assert.deepEqual(searching(engines, log), [null, null, null], 'every engine stopped');
+    assert.deepEqual(review.records.map(Boolean), [true, false, false, false, false, false, false, true]);
+    // Saved and resumed on two engines: the three stopped positions first.
+    const saved = JSON.parse(JSON.stringify(review));
+    const again = [];
+    const two = heldEngines(2, input, byFen, again);
+    const resumed = new Review(input, { engines: two, saved });
+    const done = resumed.run();
+    for (let k = 0; k < 20 && resumed.running; k++) {
+      await settle();
+      for (const e of two) if (e.pending) e.finish();
+    }
+    assert.equal(await done, true);
+    assert.deepEqual(again.filter(([, , deep]) => !deep).map(([, i]) => i), [1, 2, 3, 4, 5, 6]);
+    assert.ok(resumed.done);
+  });
+
+  test('an engine that fails leaves its position to another; the walk fails only when none is left', async () => {
+    const { input, byFen } = scholar();
+    const log = [];
+    const engines = heldEngines(2, input, byFen, log);
+    const review = new Review(input, { engines });
+    const done = review.run();
+    await settle();
+    engines[1].fail();
+    await settle();
+    assert.deepEqual(searching(engines, log), [0, null], 'the failed engine takes nothing more');
+    engines[0].finish();
+    await settle();
+    assert.deepEqual(searching(engines, log), [1, null], 'its position searched again by the other');
+    for (let k = 0; k < 20 && review.running; k++) {
+      await settle();
+      if (engines[0].pending) engines[0].finish();
+    }
+    assert.equal(await done, true);
+    assert.deepEqual(log.filter(([k]) => k === 1).map(([, i]) => i), [1]);
+    assert.ok(review.records.every(Boolean));
+
+    // Both fail: the walk fails with the engine's words and keeps what it
+    // has; resumed, it asks them again.
+    const log2 = [];
+    const both = heldEngines(2, input, byFen, log2);
+    const failing = new Review(input, { engines: both });
+    const run = failing.run();
+    await settle();
+    both[0].finish();
+    await settle();
+    both[0].fail();
+    both[1].fail();
+    await assert.rejects(run, /the engine stopped/);
+    assert.deepEqual(failing.records.map(Boolean), [true, false, false, false, false, false, false, true]);
+    const again = failing.run();
+    await settle();
+    assert.deepEqual(searching(both, log2), [1, 2]);
+    for (let k = 0; k < 20 && failing.running; k++) {
+      for (const e of both) if (e.pending) e.finish();
+      await settle();
+    }
+    assert.equal(await again, true);
+  });
+
+  test('an engine added while the walk runs takes the next position at once', async () => {
+    const { input, byFen } = scholar();
+    const log = [];
+    const [own, extra] = heldEngines(2, input, byFen, log);
+    const review = new Review(input, { engines: [own] });
+    const done = review.run();
+    await settle();
+    review.addEngine(extra);
+    await settle();
+    assert.deepEqual(searching([own, extra], log), [0, 1]);
+    for (let k = 0; k < 20 && review.running; k++) {
+      for (const e of [own, extra]) if (e.pending) e.finish();
+      await settle();
+    }
+    assert.equal(await done, true);
+    assert.deepEqual(log.filter(([, , deep]) => !deep).map(([, i]) => i), [0, 1, 2, 3, 4, 5, 6]);
+    assert.ok(extra.pending === null && log.some(([k]) => k === 1));
+    // It was the walk's alone: none runs now, and the next walk is the
+    // review's own engine's.
+    assert.equal(review.addEngine(extra), false);
+    const again = new Review(input, { engines: [own] });
+    const next = again.run();
+    await settle();
+    assert.equal(again.addEngine(extra), true);
+    await again.stop();
+    assert.equal(await next, false);
+    assert.equal(again.addEngine(extra), false, 'nor once stopped');
+    const resumed = again.run();
+    await settle();
+    assert.deepEqual(searching([own, extra], log), [0, null], 'a resumed walk without the engine that joined the last');
+    own.stop();
+    again.stop();
+    await resumed;
   });
 });
 

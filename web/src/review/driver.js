@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The walk of a review through a game, without the page: each position
-// analysed in turn at a fixed budget, from the first to the last, so that
-// the moves are judged in order as it goes; then the moves whose marks are
-// in doubt checked by a deeper search of the positions before and after
-// them. It can be stopped and resumed, and what it has found saved and
+// analysed at a fixed budget, handed out in order from the first to the
+// last to one engine or to several at once, so that the moves are judged
+// in order as it goes; then the moves whose marks are in doubt checked by
+// a deeper search of the positions before and after them, shared out the
+// same way. It can be stopped and resumed, and what it has found saved and
 // given back.
 //
 //     const review = new Review(reviewInput(game), {
@@ -16,6 +17,13 @@
 //     await review.run();           // resolves when done or stopped
 //     review.stop();
 //     const saved = review.toJSON(); new Review(input, { ..., saved });
+//
+// Several engines: engines: [{ analyse, stop }] instead of analyse and
+// stopAnalysis, with the budget of budgetFor(n) and verifyFor(n);
+// review.addEngine(engine) joins one to the walk that runs, for it alone.
+// An engine whose analyse() fails leaves the walk, its position searched
+// by another; the walk fails only when no engine is left (a resumed walk
+// asks every engine again).
 import { expectedFor, judgeGame, recordOf, summary } from './judge.js';
 
 // The budget: depth 11, or 1 s when a position takes longer. An 80-ply game
@@ -28,6 +36,25 @@ export const budgetWords = (budget = BUDGET) => `depth ${budget.depth} movetime 
 // never more than VERIFY_MAX (docs/web.md has the times).
 export const VERIFY = { depth: 16, movetime: 1500 };
 export const VERIFY_MAX = 20;
+
+// The most engines a review runs at once, and how many it runs on a
+// machine of that many cores: one core is left to the page and the rest.
+export const MAX_ENGINES = 3;
+export const enginesFor = (cores) => Math.max(1, Math.min(MAX_ENGINES, (Math.floor(cores) || 1) - 1));
+
+// The budgets of a review on n engines: a ply deeper for each engine
+// beyond the first, and 1 s more a position up to POOL_MOVETIME (1.5 s
+// more for a deeper check), so that a game takes about the time it takes
+// on one engine at BUDGET and VERIFY, which are those of n = 1: at 3 s a
+// position, three engines took half as long again as one (docs/web.md,
+// "Time").
+export const POOL_MOVETIME = 2000;
+const pool = (n) => Math.max(1, Math.min(MAX_ENGINES, Math.floor(n) || 1));
+export const budgetFor = (n) => (pool(n) === 1 ? BUDGET
+  : { depth: BUDGET.depth + pool(n) - 1, movetime: Math.min(POOL_MOVETIME, BUDGET.movetime * pool(n)) });
+export const verifyFor = (n) => (pool(n) === 1 ? VERIFY
+  : { depth: VERIFY.depth + pool(n) - 1, movetime: VERIFY.movetime * pool(n) });
+
 // A loss this near the mistake's mark or above it is checked; so is a move
 // after which its side's expected result rises by as much (the engine
 // misjudged one of the two positions).
@@ -57,14 +84,14 @@ export function doubtful(input, records) {
 
 export class Review {
   constructor(input, {
-    analyse, stopAnalysis = () => {}, onProgress = () => {}, saved, budget = BUDGET, verify = VERIFY,
+    analyse, stopAnalysis = () => {}, engines, onProgress = () => {}, saved, budget = BUDGET, verify = VERIFY,
     verifyMax = VERIFY_MAX,
   }) {
     this.input = input;
     this.verify = verify;
     this.verifyMax = verifyMax;
-    this.analyse = analyse;
-    this.stopAnalysis = stopAnalysis;
+    // The engines that search for it: { analyse(fen, budget), stop() }.
+    this.engines = engines ? [...engines] : [{ analyse, stop: stopAnalysis }];
     this.onProgress = onProgress;
     this.budget = budget;
     const n = input.positions.length;
@@ -81,6 +108,21 @@ export class Review {
     }
     this.running = null; // the promise of run() while it runs
     this.stopping = false;
+    // While it runs: the positions searched now (index -> true when it is
+    // a deeper check), the engines' loops, and what waits for a search to end.
+    this.busy = new Map();
+    this.loops = [];
+    this.guests = [];
+    this.waiting = [];
+  }
+
+  // An engine that joins the walk that runs, for that walk alone: it takes
+  // the next position at once. Nothing when no walk runs.
+  addEngine(engine) {
+    if (!this.running || this.stopping) return false;
+    this.guests.push(engine);
+    this.loops.push(this.serve(engine));
+    return true;
   }
 
   // The number of positions that need the engine, and of those analysed.
@@ -139,42 +181,99 @@ export class Review {
     return this.running;
   }
 
+  // Every engine takes the next position to search until none is left;
+  // true when done, false when stopped; throws the last engine's failure
+  // when none is left.
   async walk() {
-    for (let i = 0; i < this.records.length; i++) {
-      if (this.stopping) return false;
-      if (this.records[i]) continue;
-      const record = await this.search(i, this.budget);
-      if (!record) return false;
-      this.records[i] = record;
-      this.onProgress(this);
-    }
-    // The doubtful marks, searched deeper, a few at a time, until none is
-    // left or the game's share is spent.
-    while (!this.checked) {
-      const todo = doubtful(this.input, this.records);
-      if (!todo.length || this.verified >= this.verifyLimit) {
-        this.checked = true;
-        break;
-      }
-      if (this.stopping) return false;
-      const i = todo[0];
-      const record = await this.search(i, this.verify);
-      if (!record) return false;
-      record.verified = true;
-      // A deeper search that finds less than the first (it ran out of time
-      // sooner) keeps the first one's score and line.
-      const old = this.records[i];
-      this.records[i] = old && old.depth > record.depth ? { ...old, verified: true } : record;
-      this.onProgress(this);
+    this.busy.clear();
+    this.failure = null;
+    this.guests = [];
+    this.loops = this.engines.map((engine) => this.serve(engine));
+    // The loops of engines added meanwhile are waited for too.
+    for (let k = 0; k < this.loops.length; k++) await this.loops[k];
+    this.guests = [];
+    if (this.stopping) return false;
+    if (!this.done) {
+      if (this.failure) throw this.failure;
+      return false;
     }
     this.onProgress(this);
     return true;
   }
 
+  // The next search to hand out: { i, deep } (deep: a deeper check), or
+  // 'wait' when there is none until a search under way ends, or null when
+  // there is nothing left to do. The walk's positions go first, in order;
+  // the doubtful marks, most doubtful first, once every position has been
+  // analysed, until none is left or the game's share is spent.
+  nextSearch() {
+    if (this.stopping) return null;
+    const i = this.records.findIndex((r, k) => !r && !this.busy.has(k));
+    if (i >= 0) return { i, deep: false };
+    if (!this.walked) return 'wait';
+    if (this.checked) return null;
+    const checking = [...this.busy.values()].filter(Boolean).length;
+    const todo = doubtful(this.input, this.records).filter((k) => !this.busy.has(k));
+    if (todo.length && this.verified + checking < this.verifyLimit) return { i: todo[0], deep: true };
+    if (this.busy.size) return 'wait';
+    this.checked = true;
+    return null;
+  }
+
+  // One engine's loop: the next search, its record, until none is left;
+  // the engine leaves the walk when its analyse() fails.
+  async serve(engine) {
+    for (;;) {
+      const next = this.nextSearch();
+      if (!next) return;
+      if (next === 'wait') {
+        await new Promise((resolve) => this.waiting.push(resolve));
+        continue;
+      }
+      const { i, deep } = next;
+      this.busy.set(i, deep);
+      let record;
+      try {
+        record = await this.search(engine, i, deep ? this.verify : this.budget);
+      } catch (e) {
+        this.busy.delete(i);
+        this.failure = e;
+        this.wake();
+        return;
+      }
+      this.busy.delete(i);
+      if (!record) {
+        // A search stopped from outside (another search took the engine)
+        // stops the review.
+        if (!this.stopping) this.stop();
+        this.wake();
+        return;
+      }
+      if (deep) {
+        record.verified = true;
+        // A deeper search that finds less than the first (it ran out of
+        // time sooner) keeps the first one's score and line.
+        const old = this.records[i];
+        this.records[i] = old && old.depth > record.depth ? { ...old, verified: true } : record;
+      } else {
+        this.records[i] = record;
+      }
+      this.onProgress(this);
+      this.wake();
+    }
+  }
+
+  // The loops that wait for a search to end look again.
+  wake() {
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const resolve of waiting) resolve();
+  }
+
   // The record of position i searched at a budget; null when stopped.
-  async search(i, budget) {
+  async search(engine, i, budget) {
     const position = this.input.positions[i];
-    const result = await this.analyse(position.fen, budget);
+    const result = await engine.analyse(position.fen, budget);
     // What a stopped search found is short of the budget: dropped, and
     // the position is analysed afresh when the review resumes.
     if (this.stopping || !result || result.cancelled) return null;
@@ -184,11 +283,13 @@ export class Review {
     return recordOf(result, position.turn, position.fen);
   }
 
-  // Ends the walk; the search that runs is stopped and its result dropped.
+  // Ends the walk; the searches that run are stopped and their results
+  // dropped.
   stop() {
     if (!this.running) return Promise.resolve(false);
     this.stopping = true;
-    this.stopAnalysis();
+    for (const engine of [...this.engines, ...this.guests]) if (engine.stop) engine.stop();
+    this.wake();
     return this.running;
   }
 

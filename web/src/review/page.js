@@ -16,7 +16,7 @@
 // }
 import { pauseClock, startTurn } from '../clock.js';
 import { closePromotion } from '../board.js';
-import { search } from '../engine.js';
+import { search, startExtraEngine } from '../engine.js';
 import { Game, scoreScale, scoreText } from '../game.js';
 import { drawMoves, goTo } from '../movelist.js';
 import { addPgnFilter } from '../pgn.js';
@@ -26,8 +26,8 @@ import { esc, html } from '../html.js';
 import {
   array, integer, object, oneOf, optional, refuse, score as checkScore, string, uci as checkUci,
 } from '../checks.js';
-import { Review } from './driver.js';
-import { engineAnalyse } from './engine.js';
+import { Review, budgetFor, enginesFor, verifyFor } from './driver.js';
+import { engineAnalyse, uciGo } from './engine.js';
 import { nextMarked, reviewInput } from './judge.js';
 import { exercisesOf } from './mistakes.js';
 import { createPractice, keepReviewed, startPractice } from './practice.js';
@@ -37,6 +37,10 @@ import { reviewPgn } from './pgn.js';
 // position alone: the review's analyse().
 const analyse = engineAnalyse((fen, words, onInfo) => search(new Game(fen), words, { multipv: 1, onInfo, judging: true })
   .then((r) => (r.stale ? { cancelled: true } : r)));
+
+// How many engines review a game at once: the page's own and extra ones
+// for the review alone, one core left to the rest (enginesFor).
+const reviewEngines = () => enginesFor(globalThis.navigator?.hardwareConcurrency || 1);
 
 // The game of the analysis's main line, or a copy of the game played
 // (without the engine's scores, which the review's replace).
@@ -62,10 +66,11 @@ function copyOf(game) {
 // the board's foot for an opened game); label: the game's name in the
 // list of reviewed games.
 function make(game, from, saved, human = state.human, label = '') {
-  const r = { game, from, running: false, error: '', human, label };
+  const r = { game, from, running: false, error: '', human, label, engines: reviewEngines() };
   r.review = new Review(reviewInput(game), {
-    analyse,
-    stopAnalysis: () => state.uci && state.uci.stop(),
+    engines: [{ analyse, stop: () => state.uci && state.uci.stop() }],
+    budget: budgetFor(r.engines),
+    verify: verifyFor(r.engines),
     onProgress: () => progress(r),
     saved,
   });
@@ -129,15 +134,44 @@ function reviewGame(game, human, label, from = 'play', tags = undefined) {
   next();
 }
 
+// The extra engines of a walk of review r (r.engines in all with the
+// page's): each joins the walk once it has started, and one that fails to
+// start or stops later leaves the walk to the others. end() ends them: they
+// run for one walk only, and the next (a resume) starts its own.
+function startExtras(r) {
+  const started = [];
+  let ended = false;
+  for (let k = 1; k < r.engines; k++) {
+    const extra = startExtraEngine();
+    started.push(extra);
+    extra.ready.then(({ uci, dead }) => {
+      const go = engineAnalyse(uciGo(uci));
+      const joined = !ended && r.review.addEngine({
+        analyse: (fen, budget) => Promise.race([go(fen, budget), dead]),
+        stop: () => uci.stop(),
+      });
+      if (!joined) extra.terminate();
+    }, () => extra.terminate());
+  }
+  return () => {
+    ended = true;
+    for (const extra of started) extra.terminate();
+  };
+}
+
 async function walk() {
   const r = state.review;
   if (!r || !r.running || !state.uci || r.review.running) return;
   render();
   let done = false;
+  const running = r.review.run();
+  const endExtras = startExtras(r);
   try {
-    done = await r.review.run();
+    done = await running;
   } catch (e) {
     r.error = e.message || String(e);
+  } finally {
+    endExtras();
   }
   if (state.review !== r) return;
   // Stopped from outside (another search took the engine): it stands.

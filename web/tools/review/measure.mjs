@@ -10,6 +10,8 @@
 //     node web/tools/review/measure.mjs --set fit   (writes fit-data.json for fit-curve.mjs)
 //     node web/tools/review/measure.mjs --verify-ms 6000   (the deeper check given more time)
 //     node web/tools/review/measure.mjs --budget 13/3000   (the walk's depth and movetime)
+//     node web/tools/review/measure.mjs --engines 3 --jobs 2  (each review on 3 engine
+//                                                           processes at the page's budget for 3)
 //     node web/tools/review/measure.mjs --verify-all       (every doubtful move checked)
 //     node web/tools/review/measure.mjs --set fit-review   (the review of fit-games.pgn's games)
 //     node web/tools/review/measure.mjs --one-depth        (a ?? without the scores one
@@ -29,7 +31,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fenOf, whiteScore } from '../../src/game.js';
 import { afterScore, judgeGame, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
-import { BUDGET, Review, VERIFY } from '../../src/review/driver.js';
+import { BUDGET, Review, VERIFY, budgetFor, verifyFor } from '../../src/review/driver.js';
 import { engineAnalyse, uciGo } from '../../src/review/engine.js';
 import { HERE, readGames } from './games.mjs';
 import { stockfishScores } from './stockfish.mjs';
@@ -45,10 +47,13 @@ const FIT = SET === 'fit';
 const JOBS = Number(arg('--jobs', '3'));
 const ENGINE = arg('--engine', `${process.execPath} ${path.join(repo, 'dist', 'web', 'pelimora.mjs')}`).split(' ');
 const CACHE = path.join(repo, 'build', 'review-searches.json');
-const verify = arg('--verify-ms') ? { ...VERIFY, movetime: Number(arg('--verify-ms')) } : VERIFY;
-// --budget 13/3000: the walk's depth and movetime (the page's BUDGET by default).
+// --engines N: the engine processes of each review, at the page's budgets
+// for N (budgetFor, verifyFor); --jobs reviews run at once, each on N.
+const ENGINES = Number(arg('--engines', '1'));
+const verify = arg('--verify-ms') ? { ...verifyFor(ENGINES), movetime: Number(arg('--verify-ms')) } : verifyFor(ENGINES);
+// --budget 13/3000: the walk's depth and movetime (the page's budget for N by default).
 const budget = arg('--budget')
-  ? { depth: Number(arg('--budget').split('/')[0]), movetime: Number(arg('--budget').split('/')[1]) } : BUDGET;
+  ? { depth: Number(arg('--budget').split('/')[0]), movetime: Number(arg('--budget').split('/')[1]) } : budgetFor(ENGINES);
 // --verify-all: every doubtful move checked deeper, the game's share not counted.
 const VERIFY_ALL = process.argv.includes('--verify-all');
 // --own-eval: the searches without the review's options (REVIEW_OPTIONS),
@@ -61,7 +66,7 @@ class CheckedAll extends Review {
 // --one-depth: a ?? stands without the scores one depth shallower (the
 // records are the same).
 const ONE_DEPTH = process.argv.includes('--one-depth');
-const TAG = [SET === 'fit-review' && 'fit', arg('--budget') && `b${arg('--budget').replace('/', '-')}`,
+const TAG = [SET === 'fit-review' && 'fit', ENGINES > 1 && `e${ENGINES}`, arg('--budget') && `b${arg('--budget').replace('/', '-')}`,
   arg('--verify-ms'), VERIFY_ALL && 'all', OWN_EVAL && 'own'].filter(Boolean).join('-');
 
 const cache = fs.existsSync(CACHE) ? JSON.parse(fs.readFileSync(CACHE, 'utf8')) : {};
@@ -70,11 +75,12 @@ const keep = () => {
   fs.writeFileSync(CACHE, JSON.stringify(cache));
 };
 
-// The engine's analyse() on one process, through the cache.
+// The engine's analyse() on one process, through the cache (a pool's
+// searches, whose hash held other positions before, kept apart).
 async function cachedAnalyse() {
   let live = null;
   const analyse = async (fen, budget = BUDGET) => {
-    const key = `${fen}|${budget.depth}|${budget.movetime}${OWN_EVAL ? '' : '|judge'}`;
+    const key = `${fen}|${budget.depth}|${budget.movetime}${OWN_EVAL ? '' : '|judge'}${ENGINES > 1 ? `|e${ENGINES}` : ''}`;
     if (!cache[key]) {
       if (!live) {
         const uci = await startUci(ENGINE);
@@ -101,25 +107,27 @@ const games = files.flatMap(readGames);
 const inputs = games.map(({ game }) => reviewInput(game));
 const scores = await stockfishScores(inputs.flatMap((input) => input.positions.filter((p) => !p.record).map((p) => p.fen)));
 
+// JOBS at once, each on ENGINES engines of its own: work(item, engines),
+// engines [{ analyse, stop }].
 async function pool(items, work) {
   const queue = items.map((item, i) => [item, i]);
   const out = [];
   await Promise.all(Array.from({ length: JOBS }, async () => {
-    const engine = await cachedAnalyse();
+    const engines = await Promise.all(Array.from({ length: ENGINES }, cachedAnalyse));
     for (;;) {
       const next = queue.shift();
       if (!next) break;
-      out[next[1]] = await work(next[0], engine.analyse);
+      out[next[1]] = await work(next[0], engines);
       keep();
     }
-    engine.quit();
+    for (const engine of engines) engine.quit();
   }));
   return out;
 }
 
 if (FIT) {
   // Each position's score at the review's budget beside Stockfish's.
-  const rows = await pool(inputs, async (input, analyse) => {
+  const rows = await pool(inputs, async (input, [{ analyse }]) => {
     const out = [];
     for (const p of input.positions) {
       if (p.record) continue;
@@ -140,8 +148,10 @@ if (FIT) {
   process.exit(0);
 }
 
-const reviewed = await pool(inputs, async (input, analyse) => {
-  const review = new (VERIFY_ALL ? CheckedAll : Review)(input, { analyse, verify, budget });
+const reviewed = await pool(inputs, async (input, engines) => {
+  const review = new (VERIFY_ALL ? CheckedAll : Review)(input, {
+    engines: engines.map(({ analyse }) => ({ analyse })), verify, budget,
+  });
   await review.run();
   return review;
 });
