@@ -34,6 +34,21 @@ import time
 MATE_SCORE = 3000
 
 
+def score_of(lines):
+    """The score of a search's last line with one, from its info lines and
+    the side to move's point of view (a mate as +-MATE_SCORE), or None."""
+    score = None
+    for line in lines:
+        t = line.split()
+        if t and t[0] == "info" and "score" in t and "pv" in t:
+            i = t.index("score")
+            if t[i + 1] == "cp":
+                score = int(t[i + 2])
+            elif t[i + 1] == "mate":
+                score = MATE_SCORE if int(t[i + 2]) > 0 else -MATE_SCORE
+    return score
+
+
 class Engine:
     def __init__(self, command):
         self.p = subprocess.Popen([command], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -65,18 +80,7 @@ class Engine:
         self.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
         self.send("go " + words)
         lines = self.until("bestmove")
-        score = None
-        for line in lines:
-            t = line.split()
-            if t and t[0] == "info" and "score" in t and "pv" in t:
-                i = t.index("score")
-                if t[i + 1] == "cp":
-                    score = int(t[i + 2])
-                elif t[i + 1] == "mate":
-                    m = int(t[i + 2])
-                    score = MATE_SCORE if m > 0 else -MATE_SCORE
-        best = lines[-1].split()[1]
-        return best, score
+        return lines[-1].split()[1], score_of(lines)
 
     def board(self, moves):
         self.send("position startpos moves " + " ".join(moves) if moves else "position startpos")

@@ -19,48 +19,19 @@ import os
 import subprocess
 import sys
 
-MATE_SCORE = 3000
+from make_data import Engine, score_of
 
 
 def score_all(fens, depth, stockfish, out_path):
-    p = subprocess.Popen([stockfish], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         text=True, bufsize=1)
-
-    def send(line):
-        p.stdin.write(line + "\n")
-
-    def until(word):
-        lines = []
-        while True:
-            line = p.stdout.readline()
-            if not line:
-                raise RuntimeError("engine ended")
-            lines.append(line)
-            if line.startswith(word):
-                return lines
-
-    send("uci")
-    until("uciok")
-    send("setoption name Threads value 1")
-    send("setoption name Hash value 16")
-    send("isready")
-    until("readyok")
+    eng = Engine(stockfish)
     with open(out_path, "w") as out:
         for fen in fens:
-            send("position fen " + fen)
-            send(f"go depth {depth}")
-            score = None
-            for line in until("bestmove"):
-                t = line.split()
-                if t and t[0] == "info" and "score" in t and "pv" in t:
-                    i = t.index("score")
-                    if t[i + 1] == "cp":
-                        score = int(t[i + 2])
-                    elif t[i + 1] == "mate":
-                        score = MATE_SCORE if int(t[i + 2]) > 0 else -MATE_SCORE
+            eng.send("position fen " + fen)
+            eng.send(f"go depth {depth}")
+            score = score_of(eng.until("bestmove"))
             out.write(f"{fen};{'' if score is None else score}\n")
             out.flush()
-    send("quit")
+    eng.send("quit")
 
 
 def main():

@@ -333,6 +333,15 @@ function heldEngines(count, input, byFen, log) {
 // engines are searching what they were handed.
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
+// Answers every search the engines are handed until the review's walk
+// ends (or, at the most, 20 rounds of them).
+async function finishWalk(review, engines) {
+  for (let k = 0; k < 20 && review.running; k++) {
+    await settle();
+    for (const e of engines) if (e.pending) e.finish();
+  }
+}
+
 // What each engine searches now: its position, or null.
 const searching = (engines, log) => engines.map((e, k) => (e.pending ? log.filter(([x]) => x === k).at(-1)[1] : null));
 
@@ -422,10 +431,7 @@ describe('the walk on several engines', () => {
     const two = heldEngines(2, input, byFen, again);
     const resumed = new Review(input, { engines: two, saved });
     const done = resumed.run();
-    for (let k = 0; k < 20 && resumed.running; k++) {
-      await settle();
-      for (const e of two) if (e.pending) e.finish();
-    }
+    await finishWalk(resumed, two);
     assert.equal(await done, true);
     assert.deepEqual(again.filter(([, , deep]) => !deep).map(([, i]) => i), [1, 2, 3, 4, 5, 6]);
     assert.ok(resumed.done);
@@ -444,10 +450,7 @@ describe('the walk on several engines', () => {
     engines[0].finish();
     await settle();
     assert.deepEqual(searching(engines, log), [1, null], 'its position searched again by the other');
-    for (let k = 0; k < 20 && review.running; k++) {
-      await settle();
-      if (engines[0].pending) engines[0].finish();
-    }
+    await finishWalk(review, [engines[0]]);
     assert.equal(await done, true);
     assert.deepEqual(log.filter(([k]) => k === 1).map(([, i]) => i), [1]);
     assert.ok(review.records.every(Boolean));
@@ -468,10 +471,7 @@ describe('the walk on several engines', () => {
     const again = failing.run();
     await settle();
     assert.deepEqual(searching(both, log2), [1, 2]);
-    for (let k = 0; k < 20 && failing.running; k++) {
-      for (const e of both) if (e.pending) e.finish();
-      await settle();
-    }
+    await finishWalk(failing, both);
     assert.equal(await again, true);
   });
 
@@ -485,10 +485,7 @@ describe('the walk on several engines', () => {
     review.addEngine(extra);
     await settle();
     assert.deepEqual(searching([own, extra], log), [0, 1]);
-    for (let k = 0; k < 20 && review.running; k++) {
-      for (const e of [own, extra]) if (e.pending) e.finish();
-      await settle();
-    }
+    await finishWalk(review, [own, extra]);
     assert.equal(await done, true);
     assert.deepEqual(log.filter(([, , deep]) => !deep).map(([, i]) => i), [0, 1, 2, 3, 4, 5, 6]);
     assert.ok(extra.pending === null && log.some(([k]) => k === 1));

@@ -37,10 +37,8 @@ export const budgetWords = (budget = BUDGET) => `depth ${budget.depth} movetime 
 export const VERIFY = { depth: 16, movetime: 1500 };
 export const VERIFY_MAX = 20;
 
-// The most engines a review runs at once, and how many it runs on a
-// machine of that many cores: one core is left to the page and the rest.
+// The most engines a review runs at once.
 export const MAX_ENGINES = 3;
-export const enginesFor = (cores) => Math.max(1, Math.min(MAX_ENGINES, (Math.floor(cores) || 1) - 1));
 
 // The budgets of a review on n engines: a ply deeper for each engine
 // beyond the first, and 1 s more a position up to POOL_MOVETIME (1.5 s
@@ -50,6 +48,9 @@ export const enginesFor = (cores) => Math.max(1, Math.min(MAX_ENGINES, (Math.flo
 // "Time").
 export const POOL_MOVETIME = 2000;
 const pool = (n) => Math.max(1, Math.min(MAX_ENGINES, Math.floor(n) || 1));
+// How many engines a review runs on a machine of that many cores: one core
+// is left to the page and the rest.
+export const enginesFor = (cores) => pool((Math.floor(cores) || 1) - 1);
 export const budgetFor = (n) => (pool(n) === 1 ? BUDGET
   : { depth: BUDGET.depth + pool(n) - 1, movetime: Math.min(POOL_MOVETIME, BUDGET.movetime * pool(n)) });
 export const verifyFor = (n) => (pool(n) === 1 ? VERIFY
