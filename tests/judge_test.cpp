@@ -59,29 +59,35 @@ TEST(JudgeEval, ColourMirrorScoresTheSameOverATable) {
     }
 }
 
+// With the review's network and without.
 TEST(JudgeEval, ColourAndFileMirrorsScoreTheSameOverRandomGames) {
     EnsureTables();
-    std::mt19937 rng(7);
-    int positions = 0;
-    for (int game = 0; game < 40; game++) {
-        Position pos = Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-        for (int ply = 0; ply < 150; ply++) {
-            std::string fen = ToFen(pos);
-            Position twin = Load(MirrorFen(fen));
-            ASSERT_EQ(JudgeEval(pos), JudgeEval(twin)) << fen;
-            if (pos.castle_flags == 0) {
-                Position flipped = Load(FlipFilesFen(fen));
-                ASSERT_EQ(JudgeEval(pos), JudgeEval(flipped)) << fen;
+    for (bool net : { false, true }) {
+        SetJudgeNet(net);
+        std::mt19937 rng(7);
+        int positions = 0;
+        for (int game = 0; game < 40; game++) {
+            Position pos = Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+            for (int ply = 0; ply < 150; ply++) {
+                std::string fen = ToFen(pos);
+                Position twin = Load(MirrorFen(fen));
+                ASSERT_EQ(JudgeEval(pos), JudgeEval(twin)) << fen << (net ? " with" : " without");
+                if (pos.castle_flags == 0) {
+                    Position flipped = Load(FlipFilesFen(fen));
+                    ASSERT_EQ(JudgeEval(pos), JudgeEval(flipped))
+                        << fen << (net ? " with" : " without");
+                }
+                positions++;
+                std::vector<Move> legal = LegalMoves(pos);
+                if (legal.empty())
+                    break;
+                UndoInfo undo;
+                MakeMove(pos, legal[rng() % legal.size()], undo);
             }
-            positions++;
-            std::vector<Move> legal = LegalMoves(pos);
-            if (legal.empty())
-                break;
-            UndoInfo undo;
-            MakeMove(pos, legal[rng() % legal.size()], undo);
         }
+        EXPECT_GT(positions, 3000);
     }
-    EXPECT_GT(positions, 3000);
+    SetJudgeNet(false);
 }
 
 // Pairs of positions, the first better for the side to move than the

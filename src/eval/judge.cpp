@@ -8,6 +8,7 @@
 
 #include "board/attacks.h"
 #include "board/bitboard.h"
+#include "eval/judge_net.h"
 
 bool judge_eval_on = false;
 
@@ -382,6 +383,14 @@ void ReserveJudgeScores() {
     EmptyKeptScores();
 }
 
+static bool judge_net_on = false;
+
+void SetJudgeNet(bool on) {
+    if (on != judge_net_on && kept_key)
+        EmptyKeptScores();
+    judge_net_on = on;
+}
+
 // The score, weighed afresh.
 __attribute__((hot, noinline)) static int WeighedScore(const Position& pos) {
     if (!pair_tables_ready)
@@ -392,7 +401,8 @@ __attribute__((hot, noinline)) static int WeighedScore(const Position& pos) {
     PhaseAndScale(pos, phase, scale);
     int mg = PairMg(sink.sum), eg = PairEg(sink.sum);
     int s = (mg * phase + eg * scale / JUDGE_SCALE_ONE * (JUDGE_PHASE_MAX - phase)) / JUDGE_PHASE_MAX;
-    return pos.side == WHITE ? s : -s;
+    s = pos.side == WHITE ? s : -s;
+    return judge_net_on ? s + JudgeNetScore(pos) : s;
 }
 
 int JudgeEval(const Position& pos) {

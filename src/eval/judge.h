@@ -73,6 +73,11 @@ struct JudgeTrace {
 // Set by the "Review Eval" option: StaticEval answers with JudgeEval.
 extern bool judge_eval_on;
 
+// Set by the "Review Eval" option, not by a level's converting: JudgeEval
+// adds the review's network's correction (eval/judge_net.h). A change
+// empties the scores JudgeEval keeps.
+void SetJudgeNet(bool on);
+
 // Score in centipawns from the side to move's point of view. Kept out of
 // line and cold, so that StaticEval's default path stays as it was.
 __attribute__((noinline, cold)) int JudgeEval(const Position& pos);

@@ -76,6 +76,7 @@ static void SetReviewEval(const char* value) {
     if (on != judge_eval_on)
         HashClear();
     judge_eval_on = on;
+    SetJudgeNet(on);
 }
 
 // A whole number from ELO_MIN to ELO_MAX; anything else keeps the rating.

@@ -5,6 +5,7 @@
 import { startEngine } from '../engine/client.mjs';
 import { sanLine, whiteScore } from './game.js';
 import { FULL_STRENGTH } from './levels.js';
+import { OWN_OPTIONS, REVIEW_OPTIONS } from './review/engine.js';
 import { Uci } from './uci.js';
 import { $, render, state } from './state.js';
 
@@ -99,7 +100,7 @@ export function startExtraEngine() {
 // strength unless a game's move at a rated level asks for less; multipv,
 // the lines to search (1, a game's, unless said); onInfo(info), every info
 // line of the search as parseInfo reads it; judging, the review's judging
-// evaluation instead of the engine's own (review/engine.js).
+// evaluation and larger table instead of the engine's own (review/engine.js).
 export async function search(game, words, { strength = FULL_STRENGTH, multipv = 1, onInfo, judging = false } = {}) {
   const gen = state.generation;
   const pos = game.position();
@@ -110,7 +111,7 @@ export async function search(game, words, { strength = FULL_STRENGTH, multipv = 
     if (gen !== state.generation) return;
     last = noteInfo(pos, info, last);
     if (onInfo) onInfo(info);
-  }, [...strength, ['MultiPV', String(multipv)], ['Review Eval', judging ? 'true' : 'false']]);
+  }, [...strength, ['MultiPV', String(multipv)], ...(judging ? REVIEW_OPTIONS : OWN_OPTIONS)]);
   if (gen === state.generation && state.think) state.think.started = undefined;
   return { ...result, stale: gen !== state.generation, last };
 }

@@ -66,9 +66,10 @@ export class Uci {
     // drops those still waiting (epoch).
     this.chain = Promise.resolve();
     this.epoch = 0;
-    // The value of each option as last sent: name -> value; MultiPV and
-    // Review Eval start at the engine's defaults, one line and off.
-    this.options = { MultiPV: '1', 'Review Eval': 'false' };
+    // The value of each option as last sent: name -> value; MultiPV,
+    // Review Eval and Hash start at the engine's defaults: one line, off
+    // and 8 MB.
+    this.options = { MultiPV: '1', 'Review Eval': 'false', Hash: '8' };
   }
 
   receive(line) {

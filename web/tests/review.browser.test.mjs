@@ -198,9 +198,10 @@ describe('the review on a pool of engines', () => {
     assert.ok(!workers[0].ended, 'the page\'s own engine stays');
     assert.ok(workers.slice(1).every((w) => w.ended), 'the review\'s engines ended with it');
     assert.ok(workers.slice(3).every((w) => w.bestmoves > 0), `the resumed walk's extra engines searched: ${JSON.stringify(workers)}`);
-    // The page's engine searched at the budget of three.
+    // The page's engine searched at the budget of three, with the review's table.
     const log = await page.textContent('#engine-log');
     assert.match(log, /> go depth 13 movetime 2000/);
+    assert.match(log, /> setoption name Hash value 64/);
     assert.doesNotMatch(log, /> go depth 11 movetime 1000/);
 
     // Kept across a reload, done; the game's analysis goes on on the page's engine alone.

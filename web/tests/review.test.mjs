@@ -240,7 +240,7 @@ describe('the walk through a game', () => {
     const black = review.summary().black;
     assert.deepEqual({ ...black, accuracy: undefined }, { inaccuracy: 0, mistake: 0, blunder: 1, moves: 3, averageLoss: 16.3, accuracy: undefined });
     assert.ok(Math.abs(black.accuracy - (200 + moveAccuracy(judged[5].loss)) / 3) < 0.3, `${black.accuracy}`);
-    assert.deepEqual(review.summary().white, { inaccuracy: 0, mistake: 0, blunder: 0, moves: 4, averageLoss: 0.4, accuracy: 98.1 });
+    assert.deepEqual(review.summary().white, { inaccuracy: 0, mistake: 0, blunder: 0, moves: 4, averageLoss: 0.4, accuracy: 98.3 });
     assert.equal(nextMarked(judged, 0).ply, 6);
     assert.equal(nextMarked(judged, 6), undefined);
     assert.equal(nextMarked(judged, 7, -1).ply, 6);

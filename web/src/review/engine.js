@@ -8,10 +8,19 @@
 // { bestmove, cancelled }: Uci.go of uci.js, or the page's search.
 import { budgetWords, BUDGET } from './driver.js';
 
+// The size of the engine's table for the review's searches, in MB: a
+// search of two seconds overfills the engine's default of 8 MB, and with 64
+// it goes about two thirds of a ply deeper (docs/web.md, "The table").
+export const REVIEW_HASH_MB = 64;
+
 // The engine's options for the review's searches: its judging evaluation,
 // tuned to judge positions rather than to search fast (docs/web.md, "The
-// judging evaluation"); the page's search sends the same (judging: true).
-export const REVIEW_OPTIONS = [['Review Eval', 'true']];
+// judging evaluation"), and the larger table; the page's search sends the
+// same (judging: true).
+export const REVIEW_OPTIONS = [['Review Eval', 'true'], ['Hash', String(REVIEW_HASH_MB)]];
+
+// The engine's defaults, which play and analysis search with.
+export const OWN_OPTIONS = [['Review Eval', 'false'], ['Hash', '8']];
 
 export const uciGo = (uci, options = REVIEW_OPTIONS) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo, options);
 
