@@ -29,6 +29,7 @@
 #include "board/fen.h"
 #include "eval/judge.h"
 #include "eval/judge_net.h"
+#include "scored_positions.h"
 
 // lichess's slope, fitted to Stockfish's scale, as tune_judge uses.
 static const double K = 0.00368208;
@@ -52,34 +53,18 @@ struct Net {
 
 static double Sigmoid(double cp) { return 1 / (1 + exp(-K * cp)); }
 
+// Every tenth position of the file is held out when hold_out is set.
 static bool ReadFile(const char* path, bool hold_out, std::vector<Sample>& train,
                      std::vector<Sample>& test) {
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        fprintf(stderr, "cannot read %s\n", path);
-        return false;
-    }
-    char line[512];
     long n = 0;
-    while (fgets(line, sizeof line, f)) {
-        char* semi = strchr(line, ';');
-        if (!semi)
-            continue;
-        *semi = 0;
-        Position pos;
-        if (!LoadFen(pos, line))
-            continue;
-        double score = atof(semi + 1);
-        score = std::max(-SCORE_CAP, std::min(SCORE_CAP, score));
+    return ReadScoredPositions(path, SCORE_CAP, [&](const Position& pos, double score) {
         Sample s;
         s.count = (uint8_t)JudgeNetInputs(pos, s.input);
         s.judged = (float)JudgeEval(pos);
         s.target = (float)Sigmoid(score);
         (hold_out && n % 10 == 9 ? test : train).push_back(s);
         n++;
-    }
-    fclose(f);
-    return true;
+    });
 }
 
 // The hidden units before clipping, and the output in pawns.

@@ -32,6 +32,7 @@
 #include "board/fen.h"
 #include "eval/eval.h"
 #include "eval/judge.h"
+#include "scored_positions.h"
 
 // lichess's slope, fitted to Stockfish's scale.
 static const double K = 0.00368208;
@@ -150,22 +151,7 @@ struct Far {
 // to the shared lists; false when the file cannot be read.
 static bool Load(const char* path, const std::vector<bool>& dropped, const Far& far,
                  std::vector<Sample>& samples) {
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        fprintf(stderr, "cannot read %s\n", path);
-        return false;
-    }
-    char line[512];
-    while (fgets(line, sizeof line, f)) {
-        char* semi = strchr(line, ';');
-        if (!semi)
-            continue;
-        *semi = '\0';
-        Position pos;
-        if (!LoadFen(pos, line))
-            continue;
-        double score = atof(semi + 1);
-        score = score > SCORE_CAP ? SCORE_CAP : score < -SCORE_CAP ? -SCORE_CAP : score;
+    return ReadScoredPositions(path, SCORE_CAP, [&](const Position& pos, double score) {
         double apart = fabs(score);
         if (pos.side == BLACK)
             score = -score;
@@ -188,9 +174,7 @@ static bool Load(const char* path, const std::vector<bool>& dropped, const Far& 
         s.far = far.high > 0 && apart >= far.low && apart <= far.high;
         s.weight = s.far ? far.weight : 1;
         samples.push_back(s);
-    }
-    fclose(f);
-    return true;
+    });
 }
 
 int main(int argc, char** argv) {
