@@ -6,20 +6,30 @@
 
 #include "board/bitboard.h"
 
-int JudgeNetInputs(const Position& pos, uint16_t* inputs) {
-    int us = pos.side;
-    // Seen from the side to move: its pieces first, its first rank at the bottom.
-    int flip = us == WHITE ? 0 : 56;
-    if ((pos.king_square[us] ^ flip) % 8 >= 4)
+// How the side to move sees a square, sq ^ ViewOf(pos): its first rank at
+// the bottom (56 for black), and files mirrored (7) when its king stands on
+// files e-h.
+static int ViewOf(const Position& pos) {
+    int flip = pos.side == WHITE ? 0 : 56;
+    if ((pos.king_square[pos.side] ^ flip) % 8 >= 4)
         flip ^= 7;
+    return flip;
+}
+
+// The first input of a piece type, the side to move's pieces first.
+static int FirstInput(const Position& pos, int color, int type) {
+    return ((color == pos.side ? 0 : 1) * 6 + type) * 64;
+}
+
+int JudgeNetInputs(const Position& pos, uint16_t* inputs) {
+    int view = ViewOf(pos);
     int count = 0;
     Bitboard occupied = Occupied(pos);
     while (occupied && count < JUDGE_NET_MAX_ACTIVE) {
         int sq = FirstOne(occupied);
         occupied &= occupied - 1;
         int piece = pos.board[sq];
-        int whose = (piece & 1) == us ? 0 : 1;
-        inputs[count++] = (uint16_t)((whose * 6 + (piece >> 1)) * 64 + (sq ^ flip));
+        inputs[count++] = (uint16_t)(FirstInput(pos, piece & 1, piece >> 1) + (sq ^ view));
     }
     return count;
 }
@@ -90,12 +100,8 @@ struct KeptSums {
 static KeptSums kept_sums[2][2];
 
 int JudgeNetScore(const Position& pos) {
-    int us = pos.side;
-    int flip = us == WHITE ? 0 : 56;
-    int mirrored = (pos.king_square[us] ^ flip) % 8 >= 4;
-    if (mirrored)
-        flip ^= 7;
-    KeptSums& kept = kept_sums[us][mirrored];
+    int view = ViewOf(pos);
+    KeptSums& kept = kept_sums[pos.side][(view & 7) != 0];
     if (!kept.ready) {
         // Sums for an empty board.
         memcpy(kept.hidden, judge_net.bias, sizeof kept.hidden);
@@ -106,16 +112,15 @@ int JudgeNetScore(const Position& pos) {
             Bitboard now = PiecesOf(pos, color, type), was = kept.pieces[color][type];
             if (now == was)
                 continue;
-            const int16_t(*rows)[JUDGE_NET_HIDDEN] =
-                judge_net.input + ((color == us ? 0 : 1) * 6 + type) * 64;
+            const int16_t(*rows)[JUDGE_NET_HIDDEN] = judge_net.input + FirstInput(pos, color, type);
             uint64_t row[WORDS];
             for (Bitboard gone = was & ~now; gone; gone &= gone - 1) {
-                memcpy(row, rows[FirstOne(gone) ^ flip], sizeof row);
+                memcpy(row, rows[FirstOne(gone) ^ view], sizeof row);
                 for (int w = 0; w < WORDS; w++)
                     kept.hidden[w] = SubtractLanes(kept.hidden[w], row[w]);
             }
             for (Bitboard come = now & ~was; come; come &= come - 1) {
-                memcpy(row, rows[FirstOne(come) ^ flip], sizeof row);
+                memcpy(row, rows[FirstOne(come) ^ view], sizeof row);
                 for (int w = 0; w < WORDS; w++)
                     kept.hidden[w] = AddLanes(kept.hidden[w], row[w]);
             }

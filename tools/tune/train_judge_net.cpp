@@ -31,9 +31,6 @@
 #include "eval/judge_net.h"
 #include "scored_positions.h"
 
-// lichess's slope, fitted to Stockfish's scale, as tune_judge uses.
-static const double K = 0.00368208;
-static const double SCORE_CAP = 3000;
 static const int BATCH = 256;
 static const int H = JUDGE_NET_HIDDEN;
 
@@ -51,13 +48,11 @@ struct Net {
     Net() : input(JUDGE_NET_INPUTS * H), bias(H), output(H) {}
 };
 
-static double Sigmoid(double cp) { return 1 / (1 + exp(-K * cp)); }
-
 // Every tenth position of the file is held out when hold_out is set.
 static bool ReadFile(const char* path, bool hold_out, std::vector<Sample>& train,
                      std::vector<Sample>& test) {
     long n = 0;
-    return ReadScoredPositions(path, SCORE_CAP, [&](const Position& pos, double score) {
+    return ReadScoredPositions(path, [&](const Position& pos, double score) {
         Sample s;
         s.count = (uint8_t)JudgeNetInputs(pos, s.input);
         s.judged = (float)JudgeEval(pos);

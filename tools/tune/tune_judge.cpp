@@ -34,10 +34,6 @@
 #include "eval/judge.h"
 #include "scored_positions.h"
 
-// lichess's slope, fitted to Stockfish's scale.
-static const double K = 0.00368208;
-static const double SCORE_CAP = 3000;
-
 struct Sample {
     int first, end;       // its terms in the shared lists
     double mg_share;      // phase / max
@@ -50,8 +46,6 @@ struct Sample {
 
 static std::vector<int> terms;
 static std::vector<int> counts;
-
-static double Sigmoid(double cp) { return 1 / (1 + exp(-K * cp)); }
 
 static std::string TermName(int t) {
     static const char* pieces[6] = { "pawn", "knight", "bishop", "rook", "queen", "king" };
@@ -151,7 +145,7 @@ struct Far {
 // to the shared lists; false when the file cannot be read.
 static bool Load(const char* path, const std::vector<bool>& dropped, const Far& far,
                  std::vector<Sample>& samples) {
-    return ReadScoredPositions(path, SCORE_CAP, [&](const Position& pos, double score) {
+    return ReadScoredPositions(path, [&](const Position& pos, double score) {
         double apart = fabs(score);
         if (pos.side == BLACK)
             score = -score;

@@ -54,6 +54,10 @@ export function parseInfo(line) {
 // was sent: an invalid FEN, a malformed or an illegal move.
 const REFUSAL = /^info string ((?:invalid FEN .*; the position is unchanged)|(?:(?:malformed|illegal) move .*; the moves from it on are ignored))\s*$/;
 
+// The engine's defaults of the options the page sets: one line, its own
+// evaluation, a table of 8 MB.
+export const ENGINE_DEFAULTS = { MultiPV: '1', 'Review Eval': 'false', Hash: '8' };
+
 export class Uci {
   // client: { send(line), terminate() } from startEngine; the caller hands
   // each line the engine writes to receive().
@@ -66,10 +70,9 @@ export class Uci {
     // drops those still waiting (epoch).
     this.chain = Promise.resolve();
     this.epoch = 0;
-    // The value of each option as last sent: name -> value; MultiPV,
-    // Review Eval and Hash start at the engine's defaults: one line, off
-    // and 8 MB.
-    this.options = { MultiPV: '1', 'Review Eval': 'false', Hash: '8' };
+    // The value of each option as last sent: name -> value, from the
+    // engine's defaults.
+    this.options = { ...ENGINE_DEFAULTS };
   }
 
   receive(line) {

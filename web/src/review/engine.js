@@ -6,6 +6,7 @@
 // go(fen, words, onInfo) searches the position with the words of a go
 // command, hands on each info line (parseInfo's words) and resolves to
 // { bestmove, cancelled }: Uci.go of uci.js, or the page's search.
+import { ENGINE_DEFAULTS } from '../uci.js';
 import { budgetWords, BUDGET } from './driver.js';
 
 // The size of the engine's table for the review's searches, in MB: a
@@ -20,7 +21,7 @@ export const REVIEW_HASH_MB = 64;
 export const REVIEW_OPTIONS = [['Review Eval', 'true'], ['Hash', String(REVIEW_HASH_MB)]];
 
 // The engine's defaults, which play and analysis search with.
-export const OWN_OPTIONS = [['Review Eval', 'false'], ['Hash', '8']];
+export const OWN_OPTIONS = [['Review Eval', ENGINE_DEFAULTS['Review Eval']], ['Hash', ENGINE_DEFAULTS.Hash]];
 
 export const uciGo = (uci, options = REVIEW_OPTIONS) => (fen, words, onInfo) => uci.go(fen, [], words, onInfo, options);
 
