@@ -8,6 +8,8 @@
 //     node web/tools/review/ceiling.mjs 12          (every position of games.pgn and famous.pgn)
 //     node web/tools/review/ceiling.mjs 22 --near   (only the positions of a move that loses
 //                                                    0.04 or more at depth 18; the others keep it)
+//     node web/tools/review/ceiling.mjs 14 --set fit  (the games of fit-games.pgn instead)
+//     node web/tools/review/ceiling.mjs 14 --jobs 6   (Stockfish processes at once; 3 by default)
 //
 // The scores are kept in build/stockfish-d<depth>.json.
 import fs from 'node:fs';
@@ -21,12 +23,18 @@ import { searchOnce, startUci } from './uci-process.mjs';
 const depth = Number(process.argv[2]);
 if (!(depth > 0)) throw new Error('usage: ceiling.mjs <depth> [--near]');
 const near = process.argv.includes('--near');
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const FILES = arg('--set', 'measure') === 'fit' ? ['fit-games.pgn'] : ['games.pgn', 'famous.pgn'];
+const JOBS = Number(arg('--jobs', '3'));
 const repo = path.resolve(HERE, '..', '..', '..');
 const FILE = path.join(repo, 'build', `stockfish-d${depth}.json`);
 const kept = fs.existsSync(FILE) ? JSON.parse(fs.readFileSync(FILE, 'utf8')) : {};
 const d18 = loadScores();
 
-const inputs = ['games.pgn', 'famous.pgn'].flatMap(readGames).map(({ game }) => reviewInput(game));
+const inputs = FILES.flatMap(readGames).map(({ game }) => reviewInput(game));
 const records = (input, scores, d) => input.positions.map((p) => {
   if (p.record) return p.record;
   const s = scores[p.fen] || d18[p.fen];
@@ -46,7 +54,7 @@ const store = () => {
   fs.mkdirSync(path.dirname(FILE), { recursive: true });
   fs.writeFileSync(FILE, JSON.stringify(kept));
 };
-await Promise.all(Array.from({ length: 3 }, async () => {
+await Promise.all(Array.from({ length: JOBS }, async () => {
   const uci = await startUci(['/usr/games/stockfish'], { Threads: 1, Hash: 64 });
   for (;;) {
     const fen = todo.shift();
@@ -78,6 +86,6 @@ for (const input of inputs) {
   });
 }
 const pct = (a, b) => (b ? `${Math.round((100 * a) / b)} % (${a}/${b})` : '-');
-console.log(`Stockfish at depth ${depth}${near ? ' (near moves only)' : ''} against depth 18:`);
+console.log(`Stockfish at depth ${depth}${near ? ' (near moves only)' : ''} against depth 18, ${FILES.join(' and ')}:`);
 console.log(`?? precision ${pct(t.bb, t.ourBB)}, recall ${pct(t.bb, t.theirBB)}; `
   + `? or ?? precision ${pct(t.mm, t.ourM)}, recall ${pct(t.mm, t.theirM)}; ?? where depth 18 gives no mark: ${t.falseBB}`);
