@@ -35,15 +35,16 @@ TEST(JudgeNet, KeptSumsGiveTheScoreFromScratch) {
     int scored = 0, mirrored = 0;
     for (int ply = 0; ply < 200; ply++) {
         for (int g = 0; g < GAMES; g++) {
-            Position& pos = games[(g * 5 + ply) % GAMES];
-            if (over[&pos - &games[0]])
+            int game = (g * 5 + ply) % GAMES;
+            Position& pos = games[game];
+            if (over[game])
                 continue;
             ASSERT_EQ(JudgeNetScore(pos), FromScratch(pos)) << ToFen(pos);
             scored++;
-            mirrored += (pos.king_square[pos.side] ^ (pos.side == WHITE ? 0 : 56)) % 8 >= 4;
+            mirrored += pos.king_square[pos.side] % 8 >= 4;
             std::vector<Move> legal = LegalMoves(pos);
             if (legal.empty()) {
-                over[&pos - &games[0]] = true;
+                over[game] = true;
                 continue;
             }
             UndoInfo undo;

@@ -11,9 +11,7 @@
 // files e-h.
 static int ViewOf(const Position& pos) {
     int flip = pos.side == WHITE ? 0 : 56;
-    if ((pos.king_square[pos.side] ^ flip) % 8 >= 4)
-        flip ^= 7;
-    return flip;
+    return pos.king_square[pos.side] % 8 >= 4 ? flip ^ 7 : flip;
 }
 
 // The first input of a piece type, the side to move's pieces first.

@@ -16,19 +16,15 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { whiteScore } from '../../src/game.js';
 import { judgeGame, LICHESS_SLOPE, reviewInput } from '../../src/review/judge.js';
-import { HERE, readGames } from './games.mjs';
+import { HERE, option, readGames, setFiles } from './games.mjs';
 import { loadScores } from './stockfish.mjs';
 import { searchOnce, startUci } from './uci-process.mjs';
 
 const depth = Number(process.argv[2]);
-if (!(depth > 0)) throw new Error('usage: ceiling.mjs <depth> [--near]');
+if (!(depth > 0)) throw new Error('usage: ceiling.mjs <depth> [--near] [--set fit] [--jobs N]');
 const near = process.argv.includes('--near');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
-const FILES = arg('--set', 'measure') === 'fit' ? ['fit-games.pgn'] : ['games.pgn', 'famous.pgn'];
-const JOBS = Number(arg('--jobs', '3'));
+const FILES = setFiles(option('--set', 'measure'));
+const JOBS = Number(option('--jobs', '3'));
 const repo = path.resolve(HERE, '..', '..', '..');
 const FILE = path.join(repo, 'build', `stockfish-d${depth}.json`);
 const kept = fs.existsSync(FILE) ? JSON.parse(fs.readFileSync(FILE, 'utf8')) : {};

@@ -10,6 +10,16 @@ import { Game, uciOf } from '../../src/game.js';
 
 export const HERE = path.dirname(fileURLToPath(import.meta.url));
 
+// The value after a command-line option (--jobs 3), or fallback.
+export function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+
+// The PGN files of a set: the measured games ('measure') or those the
+// curve is fitted on (any other set: 'fit', 'fit-review').
+export const setFiles = (set) => (set === 'measure' ? ['games.pgn', 'famous.pgn'] : ['fit-games.pgn']);
+
 export function readGames(file) {
   return parsePgn(fs.readFileSync(path.join(HERE, file), 'utf8')).map((parsed) => {
     const pos = startingPosition(parsed.headers).unwrap();

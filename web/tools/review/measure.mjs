@@ -33,27 +33,23 @@ import { fenOf, whiteScore } from '../../src/game.js';
 import { afterScore, judgeGame, LICHESS_SLOPE, reviewInput, terminalRecord } from '../../src/review/judge.js';
 import { BUDGET, Review, VERIFY, budgetFor, verifyFor } from '../../src/review/driver.js';
 import { engineAnalyse, uciGo } from '../../src/review/engine.js';
-import { HERE, readGames } from './games.mjs';
+import { HERE, option, readGames, setFiles } from './games.mjs';
 import { stockfishScores } from './stockfish.mjs';
 import { startUci } from './uci-process.mjs';
 
 const repo = path.resolve(HERE, '..', '..', '..');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
-const SET = arg('--set', 'measure');
+const SET = option('--set', 'measure');
 const FIT = SET === 'fit';
-const JOBS = Number(arg('--jobs', '3'));
-const ENGINE = arg('--engine', `${process.execPath} ${path.join(repo, 'dist', 'web', 'pelimora.mjs')}`).split(' ');
+const JOBS = Number(option('--jobs', '3'));
+const ENGINE = option('--engine', `${process.execPath} ${path.join(repo, 'dist', 'web', 'pelimora.mjs')}`).split(' ');
 const CACHE = path.join(repo, 'build', 'review-searches.json');
 // --engines N: the engine processes of each review, at the page's budgets
 // for N (budgetFor, verifyFor); --jobs reviews run at once, each on N.
-const ENGINES = Number(arg('--engines', '1'));
-const verify = arg('--verify-ms') ? { ...verifyFor(ENGINES), movetime: Number(arg('--verify-ms')) } : verifyFor(ENGINES);
+const ENGINES = Number(option('--engines', '1'));
+const verify = option('--verify-ms') ? { ...verifyFor(ENGINES), movetime: Number(option('--verify-ms')) } : verifyFor(ENGINES);
 // --budget 13/3000: the walk's depth and movetime (the page's budget for N by default).
-const budget = arg('--budget')
-  ? { depth: Number(arg('--budget').split('/')[0]), movetime: Number(arg('--budget').split('/')[1]) } : budgetFor(ENGINES);
+const budget = option('--budget')
+  ? { depth: Number(option('--budget').split('/')[0]), movetime: Number(option('--budget').split('/')[1]) } : budgetFor(ENGINES);
 // --verify-all: every doubtful move checked deeper, the game's share not counted.
 const VERIFY_ALL = process.argv.includes('--verify-all');
 // --own-eval: the searches without the review's options (REVIEW_OPTIONS),
@@ -66,8 +62,8 @@ class CheckedAll extends Review {
 // --one-depth: a ?? stands without the scores one depth shallower (the
 // records are the same).
 const ONE_DEPTH = process.argv.includes('--one-depth');
-const TAG = [SET === 'fit-review' && 'fit', ENGINES > 1 && `e${ENGINES}`, arg('--budget') && `b${arg('--budget').replace('/', '-')}`,
-  arg('--verify-ms'), VERIFY_ALL && 'all', OWN_EVAL && 'own'].filter(Boolean).join('-');
+const TAG = [SET === 'fit-review' && 'fit', ENGINES > 1 && `e${ENGINES}`, option('--budget') && `b${option('--budget').replace('/', '-')}`,
+  option('--verify-ms'), VERIFY_ALL && 'all', OWN_EVAL && 'own'].filter(Boolean).join('-');
 
 const cache = fs.existsSync(CACHE) ? JSON.parse(fs.readFileSync(CACHE, 'utf8')) : {};
 const keep = () => {
@@ -102,7 +98,7 @@ function stockfishRecords(input, scores) {
   });
 }
 
-const files = SET === 'measure' ? ['games.pgn', 'famous.pgn'] : ['fit-games.pgn'];
+const files = setFiles(SET);
 const games = files.flatMap(readGames);
 const inputs = games.map(({ game }) => reviewInput(game));
 const scores = await stockfishScores(inputs.flatMap((input) => input.positions.filter((p) => !p.record).map((p) => p.fen)));

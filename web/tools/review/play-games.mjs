@@ -11,17 +11,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Game } from '../../src/game.js';
+import { option } from './games.mjs';
 import { startUci, searchOnce } from './uci-process.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..', '..', '..');
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
-const ENGINE = arg('--engine', path.join(repo, 'build', 'pelimora'));
-const STOCKFISH = arg('--stockfish', '/usr/games/stockfish');
-const FIT = arg('--set', 'measure') === 'fit';
+const ENGINE = option('--engine', path.join(repo, 'build', 'pelimora'));
+const STOCKFISH = option('--stockfish', '/usr/games/stockfish');
+const FIT = option('--set', 'measure') === 'fit';
 const TIMES = FIT ? { level: 650, full: 250, stockfish: 250 } : { level: 700, full: 300, stockfish: 300 };
 
 // A player: the engine at a level (UCI_Elo, or null for full strength), or
